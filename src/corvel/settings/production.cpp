@@ -1,0 +1,2 @@
+// Settings of `corvel`: the production services.
+#include "corvel/settings/settings_values.inc"

@@ -1,0 +1,47 @@
+#include "corvel/utils/format_sniffing.hpp"
+
+#include <yaml.h>
+
+#include <nlohmann/json.hpp>
+
+namespace corvel::utils {
+
+bool IsJSON(std::string_view openAPI) {
+  return nlohmann::json::accept(openAPI.begin(), openAPI.end());
+}
+
+bool IsYaml(std::string_view openAPI) {
+  yaml_parser_t parser;
+  if (yaml_parser_initialize(&parser) == 0) return false;
+  // The parser wants a real pointer even for the empty text.
+  static constexpr unsigned char nothing[1] = {0};
+  const unsigned char* input =
+      openAPI.empty() ? nothing : reinterpret_cast<const unsigned char*>(openAPI.data());
+  yaml_parser_set_input_string(&parser, input, openAPI.size());
+  // Walking the events is enough to find every syntax error; no document tree is
+  // built, so aliases are never expanded.
+  bool accepted = false;
+  for (;;) {
+    yaml_event_t event;
+    if (yaml_parser_parse(&parser, &event) == 0) break;
+    const bool end = event.type == YAML_STREAM_END_EVENT;
+    yaml_event_delete(&event);
+    if (end) {
+      accepted = true;
+      break;
+    }
+  }
+  yaml_parser_delete(&parser);
+  return accepted;
+}
+
+std::optional<std::string> ContentTypeFor(std::string_view location, std::string_view document) {
+  if (location.find(".json") != std::string_view::npos || IsJSON(document)) return std::string(JSONContentType);
+  if (location.find(".yaml") != std::string_view::npos || location.find(".yml") != std::string_view::npos ||
+      IsYaml(document)) {
+    return std::string(YAMLContentType);
+  }
+  return std::nullopt;
+}
+
+}  // namespace corvel::utils

@@ -1,0 +1,174 @@
+#include "hostlib/common/json_reader.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace vantle::json {
+namespace {
+
+bool EqualFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<nlohmann::ordered_json> Parse(std::string_view text) {
+  try {
+    return nlohmann::ordered_json::parse(text.begin(), text.end());
+  } catch (const nlohmann::json::exception& e) {
+    std::string message = e.what();
+    // Drop the library's "[json.exception.parse_error.101] " tag; keep the reason.
+    if (const std::size_t close = message.find("] "); message.starts_with("[json.exception") && close != std::string::npos) {
+      message.erase(0, close + 2);
+    }
+    return Fail(message, ErrorKind::Decode);
+  }
+}
+
+std::string_view TypeName(const nlohmann::ordered_json& value) {
+  switch (value.type()) {
+    case nlohmann::detail::value_t::null: return "null";
+    case nlohmann::detail::value_t::boolean: return "bool";
+    case nlohmann::detail::value_t::number_integer:
+    case nlohmann::detail::value_t::number_unsigned:
+    case nlohmann::detail::value_t::number_float: return "number";
+    case nlohmann::detail::value_t::string: return "string";
+    case nlohmann::detail::value_t::array: return "array";
+    case nlohmann::detail::value_t::object: return "object";
+    default: return "value";
+  }
+}
+
+FieldReader::FieldReader(const nlohmann::ordered_json& value, std::string recordName)
+    : value_(value), recordName_(std::move(recordName)) {
+  if (!value_.is_object() && !value_.is_null()) {
+    error_ = Error("json: cannot unmarshal " + std::string(TypeName(value_)) + " into value of type " + recordName_,
+                   ErrorKind::Decode);
+  }
+}
+
+const nlohmann::ordered_json* FieldReader::Find(std::string_view key) const {
+  if (!value_.is_object()) return nullptr;
+  // Every key that matches, exactly or in another letter case, is applied in
+  // document order, so the last one wins.
+  const nlohmann::ordered_json* found = nullptr;
+  for (auto it = value_.begin(); it != value_.end(); ++it) {
+    if (EqualFold(it.key(), key)) found = &it.value();
+  }
+  return found;
+}
+
+void FieldReader::Note(const Status& s) {
+  if (!s && !error_) error_ = s.error();
+}
+
+void FieldReader::Mismatch(std::string_view key, const nlohmann::ordered_json& value, std::string_view wanted) {
+  if (error_) return;
+  std::string shown(TypeName(value));
+  if (value.is_number()) shown += " " + value.dump();
+  error_ = Error("json: cannot unmarshal " + shown + " into field " + recordName_ + "." + std::string(key) +
+                     " of type " + std::string(wanted),
+                 ErrorKind::Decode);
+}
+
+Status FieldReader::status() const {
+  if (error_) return std::unexpected(*error_);
+  return {};
+}
+
+void FieldReader::Read(std::string_view key, std::string& out) {
+  const auto* v = Find(key);
+  if (!v || v->is_null()) return;
+  if (!v->is_string()) return Mismatch(key, *v, "string");
+  out = v->get<std::string>();
+}
+
+void FieldReader::Read(std::string_view key, bool& out) {
+  const auto* v = Find(key);
+  if (!v || v->is_null()) return;
+  if (!v->is_boolean()) return Mismatch(key, *v, "bool");
+  out = v->get<bool>();
+}
+
+void FieldReader::Read(std::string_view key, std::int64_t& out) {
+  const auto* v = Find(key);
+  if (!v || v->is_null()) return;
+  if (v->is_number_integer() && !v->is_number_unsigned()) {
+    out = v->get<std::int64_t>();
+  } else if (v->is_number_unsigned() && v->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    out = static_cast<std::int64_t>(v->get<std::uint64_t>());
+  } else {
+    Mismatch(key, *v, "int64");
+  }
+}
+
+void FieldReader::Read(std::string_view key, std::uint64_t& out) {
+  const auto* v = Find(key);
+  if (!v || v->is_null()) return;
+  if (v->is_number_unsigned()) {
+    out = v->get<std::uint64_t>();
+  } else if (v->is_number_integer() && v->get<std::int64_t>() >= 0) {
+    out = static_cast<std::uint64_t>(v->get<std::int64_t>());
+  } else {
+    Mismatch(key, *v, "uint64");
+  }
+}
+
+void FieldReader::Read(std::string_view key, double& out) {
+  const auto* v = Find(key);
+  if (!v || v->is_null()) return;
+  if (!v->is_number()) return Mismatch(key, *v, "float64");
+  out = v->get<double>();
+}
+
+void FieldReader::Read(std::string_view key, std::vector<std::string>& out) {
+  const auto* v = Find(key);
+  if (!v) return;
+  if (v->is_null()) {
+    out.clear();
+    return;
+  }
+  if (!v->is_array()) return Mismatch(key, *v, "[]string");
+  out.assign(v->size(), std::string());
+  for (std::size_t i = 0; i < v->size(); ++i) {
+    const auto& element = (*v)[i];
+    if (element.is_string()) {
+      out[i] = element.get<std::string>();
+    } else if (!element.is_null()) {
+      Mismatch(key, element, "string");
+    }
+  }
+}
+
+void FieldReader::Read(std::string_view key, std::vector<std::int64_t>& out) {
+  const auto* v = Find(key);
+  if (!v) return;
+  if (v->is_null()) {
+    out.clear();
+    return;
+  }
+  if (!v->is_array()) return Mismatch(key, *v, "[]int");
+  out.assign(v->size(), 0);
+  for (std::size_t i = 0; i < v->size(); ++i) {
+    const auto& element = (*v)[i];
+    if (element.is_number_integer() &&
+        (!element.is_number_unsigned() ||
+         element.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) {
+      out[i] = element.get<std::int64_t>();
+    } else if (!element.is_null()) {
+      Mismatch(key, element, "int");
+    }
+  }
+}
+
+void FieldReader::Read(std::string_view key, nlohmann::ordered_json& out) {
+  const auto* v = Find(key);
+  if (!v || v->is_null()) return;
+  out = *v;
+}
+
+}  // namespace vantle::json

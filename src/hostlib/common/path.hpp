@@ -1,0 +1,20 @@
+// Slash-separated path arithmetic: cleaning and joining as the host CLI does it.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace vantle::path {
+
+// Lexical cleaning: repeated separators collapse, "." elements drop, ".." removes
+// the element before it (not above the root), and the empty path becomes ".".
+std::string Clean(std::string_view path);
+
+// Joins the non-empty parts with "/" and cleans the result; all parts empty give "".
+std::string Join(std::initializer_list<std::string_view> parts);
+
+// True when `child`, once cleaned, lies strictly below the cleaned `parent`.
+bool IsStrictlyInside(std::string_view parent, std::string_view child);
+
+}  // namespace vantle::path

@@ -1,0 +1,26 @@
+// multipart/form-data bodies (RFC 7578), written into memory.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vantle::http {
+
+struct FilePart {
+  std::string fieldName;
+  std::string fileName;     // written as given, with \ and " escaped by a backslash
+  std::string contentType;  // empty means application/octet-stream
+  std::string content;
+};
+
+struct MultipartBody {
+  std::string contentType;  // "multipart/form-data; boundary=..."
+  std::string body;
+};
+
+// File parts first, in order, then one plain part per field value.
+MultipartBody BuildMultipart(const std::vector<FilePart>& files,
+                             const std::vector<std::pair<std::string, std::string>>& fields = {});
+
+}  // namespace vantle::http

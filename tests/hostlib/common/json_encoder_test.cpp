@@ -1,0 +1,48 @@
+#include "hostlib/common/json_encoder.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vantle::json {
+namespace {
+
+TEST(Encode, CompactKeepsKeyOrderAndEscapes) {
+  Ordered v;
+  v["Zeta"] = "<a & b>";
+  v["Alpha"] = "line\nfeed\ttab \"q\" \\ \x01";
+  v["Sep"] = "\xE2\x80\xA8|\xE2\x80\xA9";
+  v["Utf8"] = "Größe 日本";
+  v["List"] = Ordered::array({1, -2, true, nullptr});
+  v["Empty"] = Ordered::object();
+  EXPECT_EQ(Encode(v),
+            "{\"Zeta\":\"\\u003ca \\u0026 b\\u003e\",\"Alpha\":\"line\\nfeed\\ttab \\\"q\\\" \\\\ \\u0001\","
+            "\"Sep\":\"\\u2028|\\u2029\",\"Utf8\":\"Größe 日本\",\"List\":[1,-2,true,null],\"Empty\":{}}");
+}
+
+TEST(Encode, IndentedHasNoTrailingNewline) {
+  Ordered v;
+  v["a"] = 1;
+  v["b"] = Ordered::array({"x"});
+  v["c"] = Ordered::array();
+  v["d"] = nullptr;
+  EXPECT_EQ(Encode(v, EncodeOptions::Indented(2)), "{\n  \"a\": 1,\n  \"b\": [\n    \"x\"\n  ],\n  \"c\": [],\n  \"d\": null\n}");
+}
+
+TEST(Encode, FloatsInShortestForm) {
+  struct Case {
+    double value;
+    const char* want;
+  };
+  const Case cases[] = {{3.0, "3"}, {1.5, "1.5"}, {0.1, "0.1"}, {1e21, "1e+21"}, {1e20, "100000000000000000000"},
+                        {1e-7, "1e-7"}, {-2.25, "-2.25"}, {0.0, "0"}};
+  for (const auto& c : cases) EXPECT_EQ(Encode(Ordered(c.value)), c.want) << c.value;
+}
+
+TEST(Reindent, FourSpacesKeepingNumbersAndOrder) {
+  std::string out;
+  ASSERT_TRUE(Reindent(R"({"b":[1.50,{}],"a":{"x":null},"e":[]})", 4, out));
+  EXPECT_EQ(out, "{\n    \"b\": [\n        1.50,\n        {}\n    ],\n    \"a\": {\n        \"x\": null\n    },\n    \"e\": []\n}");
+  EXPECT_FALSE(Reindent("{not json", 4, out));
+}
+
+}  // namespace
+}  // namespace vantle::json
