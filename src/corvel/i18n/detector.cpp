@@ -1,0 +1,57 @@
+#include "corvel/i18n/detector.hpp"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace corvel::i18n {
+
+namespace {
+
+struct SystemLocale {
+  std::string language;
+  std::string tag;
+};
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAlphanumeric(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
+
+std::string_view EnvironmentLocale() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
+// "language[_territory][.codeset][@modifier]" -> language and tag.
+SystemLocale ParseLocale(std::string_view value) {
+  const std::size_t end = value.find_first_of(".@");
+  const std::string_view name = value.substr(0, end);
+  if (name == "C" || name == "POSIX") return {};
+
+  const std::size_t separator = name.find_first_of("_-");
+  const std::string_view language = name.substr(0, separator);
+  if (language.size() < 2 || language.size() > 3) return {};
+  SystemLocale locale;
+  for (char c : language) {
+    if (!IsLetter(c)) return {};
+    locale.language += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  if (separator == std::string_view::npos) return locale;
+
+  std::string region(name.substr(separator + 1));
+  for (char& c : region) {
+    if (c == '_') c = '-';
+    else if (!IsAlphanumeric(c) && c != '-') return {locale.language, {}};
+  }
+  if (!region.empty()) locale.tag = locale.language + "-" + region;
+  return locale;
+}
+
+}  // namespace
+
+std::string SystemLocaleDetector::DetectLanguage() { return ParseLocale(EnvironmentLocale()).language; }
+
+std::string SystemLocaleDetector::DetectLocale() { return ParseLocale(EnvironmentLocale()).tag; }
+
+}  // namespace corvel::i18n
