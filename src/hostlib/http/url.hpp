@@ -19,6 +19,7 @@ struct URL {
   std::string rawQuery;  // without "?"
   std::string fragment;  // without "#"
   bool hasAuthority = false;
+  bool forceQuery = false;  // a "?" with nothing after it
 
   std::string String() const;
 };

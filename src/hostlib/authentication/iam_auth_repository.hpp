@@ -1,0 +1,59 @@
+// The IAM token repository: token requests to the IAM server (refresh and the
+// other grant forms), typed errors, and the new IAM and UAA tokens stored.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "hostlib/common/error.hpp"
+#include "hostlib/configuration/read_writer.hpp"
+#include "hostlib/configuration/records.hpp"
+#include "hostlib/rest/client.hpp"
+
+namespace vantle::authentication {
+
+struct IAMTokenResponse {
+  std::string AccessToken;      // "access_token"
+  std::string RefreshToken;     // "refresh_token"
+  std::string UAAAccessToken;   // "uaa_token"
+  std::string UAARefreshToken;  // "uaa_refresh_token"
+  std::string TokenType;        // "token_type"
+};
+Status DecodeIAMTokenResponse(const nlohmann::ordered_json& value, IAMTokenResponse& out);
+
+struct IAMError {
+  std::string ErrorCode;     // "errorCode"
+  std::string ErrorMessage;  // "errorMessage"
+  std::string ErrorDetails;  // "errorDetails"
+
+  // The details when there are any, else the message.
+  const std::string& Description() const { return ErrorDetails.empty() ? ErrorMessage : ErrorDetails; }
+};
+Status DecodeIAMError(const nlohmann::ordered_json& value, IAMError& out);
+
+// Form fields of one token request, in the order they are added.
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+class IAMAuthRepository {
+ public:
+  // Neither the store nor the client's transport is owned.
+  IAMAuthRepository(configuration::ReadWriter& config, rest::Client client);
+
+  // The stored IAM access token after the refresh ("<type> <token>").
+  Result<std::string> RefreshToken();
+  Status AuthenticatePassword(const std::string& username, const std::string& password);
+  Status AuthenticateAPIKey(const std::string& apiKey);
+  Status AuthenticateSSO(const std::string& passcode);
+  Status LinkAccounts(const configuration::AccountsInfo& updatedAccounts);
+
+ private:
+  Status getToken(const FormFields& fields);
+
+  configuration::ReadWriter& config_;
+  rest::Client client_;
+};
+
+}  // namespace vantle::authentication

@@ -1,0 +1,21 @@
+#include "hostlib/authentication/refresh.hpp"
+
+#include "hostlib/authentication/iam_auth_repository.hpp"
+#include "hostlib/authentication/uaa_repository.hpp"
+#include "hostlib/http/transport.hpp"
+
+namespace vantle::authentication {
+
+// A fresh client without default headers over the run's shared transport, which
+// sets no time limit of its own.
+Result<std::string> RefreshIAMToken(configuration::ReadWriter& config) {
+  IAMAuthRepository repository(config, rest::Client{&http::DefaultTransport(), {}});
+  return repository.RefreshToken();
+}
+
+Result<std::string> RefreshUAAToken(configuration::ReadWriter& config) {
+  UAARepository repository(config, rest::Client{&http::DefaultTransport(), {}});
+  return repository.RefreshToken();
+}
+
+}  // namespace vantle::authentication

@@ -1,0 +1,78 @@
+#include "hostlib/http/multipart.hpp"
+
+#include <random>
+
+namespace vantle::http {
+namespace {
+
+// 30 random bytes in hexadecimal: no content is going to hold this by chance.
+std::string RandomBoundary() {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::random_device random;
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string boundary;
+  boundary.reserve(60);
+  for (int i = 0; i < 30; ++i) {
+    const int b = byte(random);
+    boundary += kHex[b >> 4];
+    boundary += kHex[b & 15];
+  }
+  return boundary;
+}
+
+// A name inside a quoted header parameter: backslash and double quote escaped.
+std::string EscapeQuotes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+class Writer {
+ public:
+  explicit Writer(std::string boundary) : boundary_(std::move(boundary)) {}
+
+  // Starts a part; header lines are written in ascending name order.
+  void BeginPart(const std::string& disposition, const std::string& contentType) {
+    body_ += first_ ? "--" : "\r\n--";
+    first_ = false;
+    body_ += boundary_;
+    body_ += "\r\nContent-Disposition: " + disposition + "\r\n";
+    if (!contentType.empty()) body_ += "Content-Type: " + contentType + "\r\n";
+    body_ += "\r\n";
+  }
+  void Write(std::string_view content) { body_ += content; }
+  std::string Close() {
+    body_ += "\r\n--" + boundary_ + "--\r\n";
+    return std::move(body_);
+  }
+
+ private:
+  std::string boundary_;
+  std::string body_;
+  bool first_ = true;
+};
+
+}  // namespace
+
+MultipartBody BuildMultipart(const std::vector<FilePart>& files,
+                             const std::vector<std::pair<std::string, std::string>>& fields) {
+  const std::string boundary = RandomBoundary();
+  Writer writer(boundary);
+  for (const auto& file : files) {
+    writer.BeginPart("form-data; name=\"" + EscapeQuotes(file.fieldName) + "\"; filename=\"" +
+                         EscapeQuotes(file.fileName) + "\"",
+                     file.contentType.empty() ? "application/octet-stream" : file.contentType);
+    writer.Write(file.content);
+  }
+  for (const auto& [name, value] : fields) {
+    writer.BeginPart("form-data; name=\"" + EscapeQuotes(name) + "\"", "");
+    writer.Write(value);
+  }
+  return MultipartBody{"multipart/form-data; boundary=" + boundary, writer.Close()};
+}
+
+}  // namespace vantle::http

@@ -1,0 +1,43 @@
+#include "hostlib/http/transport.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vantle::http {
+namespace {
+
+bool EqualFold(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+}  // namespace
+
+std::string HeaderValue(const Headers& headers, std::string_view name) {
+  for (const auto& [key, value] : headers) {
+    if (EqualFold(key, name)) return value;
+  }
+  return "";
+}
+
+void SetHeader(Headers& headers, std::string_view name, std::string value) {
+  const auto first = std::ranges::find_if(headers, [&](const auto& field) { return EqualFold(field.first, name); });
+  if (first == headers.end()) {
+    headers.emplace_back(std::string(name), std::move(value));
+    return;
+  }
+  first->first = std::string(name);
+  first->second = std::move(value);
+  // Later fields of the same name go; the first keeps its place in the order.
+  auto later = std::remove_if(std::next(first), headers.end(),
+                              [&](const auto& field) { return EqualFold(field.first, name); });
+  headers.erase(later, headers.end());
+}
+
+Transport& DefaultTransport() {
+  static const std::unique_ptr<Transport> transport = NewCurlTransport();
+  return *transport;
+}
+
+}  // namespace vantle::http
