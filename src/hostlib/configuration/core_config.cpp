@@ -1,0 +1,217 @@
+#include "hostlib/configuration/core_config.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "hostlib/common/settings.hpp"
+#include "hostlib/configuration/disk_persistor.hpp"
+#include "hostlib/configuration/locations.hpp"
+#include "hostlib/configuration/token_info.hpp"
+
+namespace vantle::configuration {
+namespace {
+
+std::string ToLower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Hands each operation to the repository of the file that holds the value.
+class configRepository final : public ReadWriter {
+ public:
+  configRepository(std::unique_ptr<cfConfigRepository> cf, std::unique_ptr<vtConfigRepository> vt)
+      : cf_(std::move(cf)), vt_(std::move(vt)) {}
+
+  // VT file
+  std::string ConsoleEndpoint() override { return vt_->Get([](const VTConfigData& d) { return d.ConsoleEndpoint; }); }
+  std::string Region() override { return vt_->Get([](const VTConfigData& d) { return d.Region; }); }
+  std::string RegionID() override { return vt_->Get([](const VTConfigData& d) { return d.RegionID; }); }
+  std::string IAMToken() override { return vt_->Get([](const VTConfigData& d) { return d.IAMToken; }); }
+  std::string IAMRefreshToken() override { return vt_->Get([](const VTConfigData& d) { return d.IAMRefreshToken; }); }
+  Account CurrentAccount() override { return vt_->Get([](const VTConfigData& d) { return d.Account; }); }
+  bool HasAccount() override { return !CurrentAccount().GUID.empty(); }
+  std::string LDXAccountID() override { return NewIAMTokenInfo(IAMToken()).Accounts.LDXAccountID; }
+  std::vector<PluginRepo> PluginRepos() override {
+    return vt_->Get([](const VTConfigData& d) { return d.PluginRepos.value_or(std::vector<PluginRepo>{}); });
+  }
+  std::pair<PluginRepo, bool> FindPluginRepo(const std::string& name) override {
+    const std::string wanted = ToLower(name);
+    for (const PluginRepo& repo : PluginRepos()) {
+      if (ToLower(repo.Name) == wanted) return {repo, true};
+    }
+    return {PluginRepo{}, false};
+  }
+  std::string Locale() override { return vt_->Get([](const VTConfigData& d) { return d.Locale; }); }
+  std::string Trace() override { return vt_->Get([](const VTConfigData& d) { return d.Trace; }); }
+  std::string ColorEnabled() override { return vt_->Get([](const VTConfigData& d) { return d.ColorEnabled; }); }
+  std::int64_t HTTPTimeout() override { return vt_->Get([](const VTConfigData& d) { return d.HTTPTimeout; }); }
+  std::string CLIInfoEndpoint() override {
+    std::string endpoint = vt_->Get([](const VTConfigData& d) { return d.CLIInfoEndpoint; });
+    return endpoint.empty() ? std::string(settings::CLIInfoURL) : endpoint;
+  }
+  bool CheckCLIVersionDisabled() override {
+    return vt_->Get([](const VTConfigData& d) { return d.CheckCLIVersionDisabled; });
+  }
+  bool UsageStatsDisabled() override { return vt_->Get([](const VTConfigData& d) { return d.UsageStatsDisabled; }); }
+
+  // Cloud Foundry file
+  std::string APIEndpoint() override { return cf_->Get([](const CFConfigData& d) { return d.Target; }); }
+  std::string APIVersion() override { return cf_->Get([](const CFConfigData& d) { return d.APIVersion; }); }
+  bool HasAPIEndpoint() override {
+    return cf_->Get([](const CFConfigData& d) { return !d.APIVersion.empty() && !d.Target.empty(); });
+  }
+  std::string AuthenticationEndpoint() override {
+    return cf_->Get([](const CFConfigData& d) { return d.AuthorizationEndpoint; });
+  }
+  std::string LoggregatorEndpoint() override {
+    return cf_->Get([](const CFConfigData& d) { return d.LoggregatorEndpoint; });
+  }
+  std::string DopplerEndpoint() override { return cf_->Get([](const CFConfigData& d) { return d.DopplerEndpoint; }); }
+  std::string UAAEndpoint() override { return cf_->Get([](const CFConfigData& d) { return d.UaaEndpoint; }); }
+  std::string RoutingAPIEndpoint() override {
+    return cf_->Get([](const CFConfigData& d) { return d.RoutingAPIEndpoint; });
+  }
+  std::string SSHOAuthClient() override { return cf_->Get([](const CFConfigData& d) { return d.SSHOAuthClient; }); }
+  std::string MinCFCLIVersion() override { return cf_->Get([](const CFConfigData& d) { return d.MinCLIVersion; }); }
+  std::string MinRecommendedCFCLIVersion() override {
+    return cf_->Get([](const CFConfigData& d) { return d.MinRecommendedCLIVersion; });
+  }
+  std::string UAAToken() override { return cf_->Get([](const CFConfigData& d) { return d.AccessToken; }); }
+  std::string UAARefreshToken() override { return cf_->Get([](const CFConfigData& d) { return d.RefreshToken; }); }
+  bool IsLoggedIn() override { return !UAAToken().empty(); }
+  std::string Username() override { return NewUAATokenInfo(UAAToken()).Username; }
+  std::string UserEmail() override { return NewUAATokenInfo(UAAToken()).Email; }
+  std::string UserGUID() override { return NewUAATokenInfo(UAAToken()).UserGUID; }
+  OrganizationFields CurrentOrganizationFields() override {
+    return cf_->Get([](const CFConfigData& d) { return d.OrganizationFields; });
+  }
+  bool HasOrganization() override {
+    const OrganizationFields organization = CurrentOrganizationFields();
+    return !organization.GUID.empty() && !organization.Name.empty();
+  }
+  SpaceFields CurrentSpaceFields() override { return cf_->Get([](const CFConfigData& d) { return d.SpaceFields; }); }
+  bool HasSpace() override {
+    const SpaceFields space = CurrentSpaceFields();
+    return !space.GUID.empty() && !space.Name.empty();
+  }
+  bool IsSSLDisabled() override { return cf_->Get([](const CFConfigData& d) { return d.SSLDisabled; }); }
+
+  // VT file setters
+  void SetConsoleEndpoint(const std::string& v) override { vt_->Set([&](VTConfigData& d) { d.ConsoleEndpoint = v; }); }
+  void SetRegion(const std::string& v) override { vt_->Set([&](VTConfigData& d) { d.Region = v; }); }
+  void SetRegionID(const std::string& v) override { vt_->Set([&](VTConfigData& d) { d.RegionID = v; }); }
+  void SetIAMToken(const std::string& v) override { vt_->Set([&](VTConfigData& d) { d.IAMToken = v; }); }
+  void SetIAMRefreshToken(const std::string& v) override { vt_->Set([&](VTConfigData& d) { d.IAMRefreshToken = v; }); }
+  void SetAccount(const Account& v) override { vt_->Set([&](VTConfigData& d) { d.Account = v; }); }
+  void SetPluginRepo(const PluginRepo& repo) override {
+    vt_->Set([&](VTConfigData& d) {
+      if (!d.PluginRepos) d.PluginRepos.emplace();
+      d.PluginRepos->push_back(repo);
+    });
+  }
+  void UnSetPluginRepo(const std::string& name) override {
+    const std::string wanted = ToLower(name);
+    vt_->Set([&](VTConfigData& d) {
+      if (!d.PluginRepos) return;
+      auto& repos = *d.PluginRepos;
+      const auto found = std::ranges::find_if(repos, [&](const PluginRepo& r) { return ToLower(r.Name) == wanted; });
+      if (found != repos.end()) repos.erase(found);
+    });
+  }
+  void SetLocale(const std::string& v) override {
+    vt_->Set([&](VTConfigData& d) { d.Locale = v; });
+    cf_->Set([&](CFConfigData& d) { d.Locale = v; });
+  }
+  void SetTrace(const std::string& v) override {
+    vt_->Set([&](VTConfigData& d) { d.Trace = v; });
+    cf_->Set([&](CFConfigData& d) { d.Trace = v; });
+  }
+  void SetColorEnabled(const std::string& v) override {
+    vt_->Set([&](VTConfigData& d) { d.ColorEnabled = v; });
+    cf_->Set([&](CFConfigData& d) { d.ColorEnabled = v; });
+  }
+  void SetHTTPTimeout(std::int64_t v) override { vt_->Set([&](VTConfigData& d) { d.HTTPTimeout = v; }); }
+  void SetCLIInfoEndpoint(const std::string& v) override { vt_->Set([&](VTConfigData& d) { d.CLIInfoEndpoint = v; }); }
+  void SetCheckCLIVersionDisabled(bool v) override {
+    vt_->Set([&](VTConfigData& d) { d.CheckCLIVersionDisabled = v; });
+  }
+  void SetUsageStatsDisabled(bool v) override { vt_->Set([&](VTConfigData& d) { d.UsageStatsDisabled = v; }); }
+
+  // Cloud Foundry file setters
+  void SetAPIEndpoint(const std::string& v) override { cf_->Set([&](CFConfigData& d) { d.Target = v; }); }
+  void SetAPIVersion(const std::string& v) override { cf_->Set([&](CFConfigData& d) { d.APIVersion = v; }); }
+  void SetAuthenticationEndpoint(const std::string& v) override {
+    cf_->Set([&](CFConfigData& d) { d.AuthorizationEndpoint = v; });
+  }
+  void SetLoggregatorEndpoint(const std::string& v) override {
+    cf_->Set([&](CFConfigData& d) { d.LoggregatorEndpoint = v; });
+  }
+  void SetDopplerEndpoint(const std::string& v) override { cf_->Set([&](CFConfigData& d) { d.DopplerEndpoint = v; }); }
+  void SetUAAEndpoint(const std::string& v) override { cf_->Set([&](CFConfigData& d) { d.UaaEndpoint = v; }); }
+  void SetRoutingAPIEndpoint(const std::string& v) override {
+    cf_->Set([&](CFConfigData& d) { d.RoutingAPIEndpoint = v; });
+  }
+  void SetSSHOAuthClient(const std::string& v) override { cf_->Set([&](CFConfigData& d) { d.SSHOAuthClient = v; }); }
+  void SetMinCFCLIVersion(const std::string& v) override { cf_->Set([&](CFConfigData& d) { d.MinCLIVersion = v; }); }
+  void SetMinRecommendedCFCLIVersion(const std::string& v) override {
+    cf_->Set([&](CFConfigData& d) { d.MinRecommendedCLIVersion = v; });
+  }
+  void SetUAAToken(const std::string& v) override { cf_->Set([&](CFConfigData& d) { d.AccessToken = v; }); }
+  void SetUAARefreshToken(const std::string& v) override { cf_->Set([&](CFConfigData& d) { d.RefreshToken = v; }); }
+  void SetOrganizationFields(const OrganizationFields& v) override {
+    cf_->Set([&](CFConfigData& d) { d.OrganizationFields = v; });
+  }
+  void SetSpaceFields(const SpaceFields& v) override { cf_->Set([&](CFConfigData& d) { d.SpaceFields = v; }); }
+  void SetSSLDisabled(bool v) override { cf_->Set([&](CFConfigData& d) { d.SSLDisabled = v; }); }
+
+  // Both files, one at a time: never both locks at once.
+  void ClearSession() override {
+    cf_->Set([](CFConfigData& d) {
+      d.AccessToken.clear();
+      d.RefreshToken.clear();
+      d.OrganizationFields = {};
+      d.SpaceFields = {};
+    });
+    vt_->Set([](VTConfigData& d) {
+      d.IAMToken.clear();
+      d.IAMRefreshToken.clear();
+      d.Account = {};
+    });
+  }
+  void ClearAPIInfo() override {
+    cf_->Set([](CFConfigData& d) { d.Target.clear(); });
+    vt_->Set([](VTConfigData& d) {
+      d.Region.clear();
+      d.RegionID.clear();
+      d.ConsoleEndpoint.clear();
+    });
+  }
+
+ private:
+  std::unique_ptr<cfConfigRepository> cf_;
+  std::unique_ptr<vtConfigRepository> vt_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReadWriter> NewCoreConfig(ErrorHandler errHandler) {
+  return NewCoreConfigFromPath(CFConfigFilePath(), ConfigFilePath(), std::move(errHandler));
+}
+
+std::unique_ptr<ReadWriter> NewCoreConfigFromPath(const std::string& cfConfigPath, const std::string& vtConfigPath,
+                                                  ErrorHandler errHandler) {
+  return NewCoreConfigFromPersistor(std::make_unique<DiskPersistor>(cfConfigPath),
+                                    std::make_unique<DiskPersistor>(vtConfigPath), std::move(errHandler));
+}
+
+std::unique_ptr<ReadWriter> NewCoreConfigFromPersistor(std::unique_ptr<Persistor> cfPersistor,
+                                                       std::unique_ptr<Persistor> vtPersistor,
+                                                       ErrorHandler errHandler) {
+  CFConfigData cfData = cfPersistor->Exists() ? CFConfigData() : CFConfigData::WithDefaultRepository();
+  auto cf = std::make_unique<cfConfigRepository>(std::move(cfData), std::move(cfPersistor), errHandler);
+  VTConfigData vtData = vtPersistor->Exists() ? VTConfigData() : VTConfigData::WithDefaultRepository();
+  auto vt = std::make_unique<vtConfigRepository>(std::move(vtData), std::move(vtPersistor), std::move(errHandler));
+  return std::make_unique<configRepository>(std::move(cf), std::move(vt));
+}
+
+}  // namespace vantle::configuration

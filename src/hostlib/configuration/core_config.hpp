@@ -1,0 +1,26 @@
+// The host configuration store: the VT file and the Cloud Foundry file offered
+// as one ReadWriter. Creating it reads nothing; each file is loaded when first used.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "hostlib/configuration/config_file_repository.hpp"
+#include "hostlib/configuration/persistor.hpp"
+#include "hostlib/configuration/read_writer.hpp"
+
+namespace vantle::configuration {
+
+// Over the files at CFConfigFilePath() and ConfigFilePath().
+std::unique_ptr<ReadWriter> NewCoreConfig(ErrorHandler errHandler);
+
+std::unique_ptr<ReadWriter> NewCoreConfigFromPath(const std::string& cfConfigPath, const std::string& vtConfigPath,
+                                                  ErrorHandler errHandler);
+
+// Each file starts from its default record, which carries the default plugin
+// repository only when the persistor says the file does not exist yet.
+std::unique_ptr<ReadWriter> NewCoreConfigFromPersistor(std::unique_ptr<Persistor> cfPersistor,
+                                                       std::unique_ptr<Persistor> vtPersistor,
+                                                       ErrorHandler errHandler);
+
+}  // namespace vantle::configuration
