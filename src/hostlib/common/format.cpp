@@ -1,5 +1,7 @@
 #include "hostlib/common/format.hpp"
 
+#include "hostlib/common/float_text.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -106,7 +108,9 @@ std::string FloatText(double value, const Spec& spec, char verb) {
         std::copy(sci, s.ptr, buffer);
         r.ptr = buffer + (s.ptr - sci);
       } else {
-        r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        const std::string fixed = ShortestFixed(value);
+        std::copy(fixed.begin(), fixed.end(), buffer);
+        r.ptr = buffer + fixed.size();
       }
     } else {
       r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,

@@ -1,5 +1,7 @@
 #include "hostlib/common/json_encoder.hpp"
 
+#include "hostlib/common/float_text.hpp"
+
 #include <charconv>
 #include <cmath>
 
@@ -80,18 +82,16 @@ void AppendFloat(std::string& out, double value) {
     out += "null";
     return;
   }
-  char buffer[64];
   const double magnitude = std::fabs(value);
-  const bool exponent = magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21);
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, value,
-                         exponent ? std::chars_format::scientific : std::chars_format::fixed);
-  std::string text(buffer, r.ptr);
-  if (exponent) {
+  if (magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21)) {
     // e-07 becomes e-7, as the shortest exponent form is written.
+    std::string text = fmt::ShortestScientific(value);
     const std::size_t e = text.find('e');
     if (e != std::string::npos && e + 2 < text.size() && text[e + 2] == '0') text.erase(e + 2, 1);
+    out += text;
+  } else {
+    out += fmt::ShortestFixed(value);
   }
-  out += text;
 }
 
 struct Writer {

@@ -33,7 +33,7 @@ TEST(Encode, FloatsInShortestForm) {
     const char* want;
   };
   const Case cases[] = {{3.0, "3"}, {1.5, "1.5"}, {0.1, "0.1"}, {1e21, "1e+21"}, {1e20, "100000000000000000000"},
-                        {1e-7, "1e-7"}, {-2.25, "-2.25"}, {0.0, "0"}};
+                        {1e-7, "1e-7"}, {-2.25, "-2.25"}, {0.0, "0"}, {12345678901234567890.0, "12345678901234567000"}, {1e-4, "0.0001"}};
   for (const auto& c : cases) EXPECT_EQ(Encode(Ordered(c.value)), c.want) << c.value;
 }
 
