@@ -1,0 +1,18 @@
+// The parser application of the plugin: the command table with an action per
+// command, under the plugin's help layout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "hostlib/cli/application.hpp"
+#include "hostlib/plugin/plugin_context.hpp"
+
+namespace corvel::commands {
+
+// Named "vantle <name>", versioned "major.minor.build". Each action creates its
+// command with a new standard UI and `context`, which must outlive the result.
+vantle::cli::Application GetPluginAppDefinition(const std::string& name, vantle::plugin::PluginContext& context,
+                                                std::int64_t major, std::int64_t minor, std::int64_t build);
+
+}  // namespace corvel::commands

@@ -1,0 +1,46 @@
+// The plugin's command table: the "sdk" namespace, the generate, validate and
+// list commands with their texts and flags, the help layout, and the tables
+// that turn flags into platform names and location kinds. Built once at
+// start-up from the translated texts and only read afterwards.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "corvel/commands/help_template.hpp"
+#include "hostlib/cli/command.hpp"
+#include "hostlib/cli/help.hpp"
+#include "hostlib/plugin/metadata.hpp"
+
+namespace corvel::commands {
+
+// Flag name -> value, e.g. "ios" -> "ios_swift" or "f" -> "file".
+using FlagTable = std::map<std::string, std::string, std::less<>>;
+
+struct CommandTable {
+  vantle::plugin::Namespace Namespace;
+  std::vector<vantle::cli::Command> Commands;  // generate, validate, list; no actions
+  HelpHeadings Headings;
+};
+
+// Looks the texts up through the plugin's T and colours the headings as the
+// colour setting says now.
+CommandTable BuildCommandTable();
+
+// Start-up: builds the program-wide table. Reading it before builds it then.
+void InitCommandTable();
+
+const vantle::plugin::Namespace& Namespace();
+const std::vector<vantle::cli::Command>& CliCommands();
+// The parser's per-command help layout, with the start-up headings.
+vantle::cli::CommandHelpRenderer CommandHelpTemplate();
+
+const FlagTable& PlatformTable();  // platform switch -> platform name
+const FlagTable& LocationTable();  // location switch -> location kind
+
+// The self-description of each command of `commands`, in order; a command's
+// category is its namespace.
+std::vector<vantle::plugin::Command> GetPluginCommandDefinition(const std::vector<vantle::cli::Command>& commands);
+
+}  // namespace corvel::commands

@@ -1,0 +1,27 @@
+// `sdk generate`: makes a client SDK for one platform from one OpenAPI document.
+#pragma once
+
+#include "corvel/commands/command_table.hpp"
+#include "hostlib/cli/context.hpp"
+#include "hostlib/plugin/plugin_context.hpp"
+#include "hostlib/terminal/ui.hpp"
+
+namespace corvel::commands {
+
+class Generate {
+ public:
+  Generate(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, const FlagTable& platforms,
+           const FlagTable& location)
+      : ui(ui), context(context), platforms(platforms), location(location) {}
+
+  // The parser action of the command.
+  void Run(const vantle::cli::Context& cliContext);
+
+ private:
+  vantle::terminal::UI& ui;
+  vantle::plugin::PluginContext& context;
+  const FlagTable& platforms;
+  const FlagTable& location;
+};
+
+}  // namespace corvel::commands

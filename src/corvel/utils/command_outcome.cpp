@@ -1,0 +1,57 @@
+#include "corvel/utils/command_outcome.hpp"
+
+#include <iostream>
+
+#include "corvel/i18n/translate.hpp"
+#include "hostlib/cli/application.hpp"
+#include "hostlib/common/exit_request.hpp"
+#include "hostlib/terminal/color.hpp"
+
+namespace corvel::utils {
+
+using vantle::terminal::CommandColor;
+
+std::vector<std::string> BeginCommand(const vantle::cli::Context& cliContext, vantle::terminal::UI& /*ui*/,
+                                      std::string_view commandName) {
+  const std::vector<std::string>& args = cliContext.Args();
+  if (args.size() == 1 && (args[0] == "help" || args[0] == "Help" || args[0] == "HELP")) {
+    cliContext.App().ShowCommandHelp(commandName);
+    vantle::RaiseEndOfRun();
+  }
+  return args;
+}
+
+void FailWithUsage(const vantle::cli::Context& cliContext, vantle::terminal::UI& ui,
+                   const std::vector<std::string>& messages) {
+  ui.Say("%s", vantle::terminal::FailureColor(i18n::T("FAILED")));
+  ui.Say("%s", i18n::T("IncorrectUsage"));
+  for (const std::string& message : messages) ui.Say("%s", message);
+  cliContext.App().ShowCommandHelp(cliContext.CurrentCommand().Name);
+  vantle::RaiseOrderlyFailure();
+}
+
+void FailedOnError(vantle::terminal::UI& ui, const std::string& message, const vantle::Error& /*err*/) {
+  UISpinnerStop();
+  ui.Failed("%s", message);
+  vantle::RaiseOrderlyFailure();
+}
+
+vantle::Status FailIfUserisNotLoggedIn(vantle::plugin::PluginContext& context) {
+  const std::string target = i18n::T("target-org", {{"CMD", CommandColor("vt target -o ORG -s SPACE")}});
+  if (!context.IsLoggedIn()) {
+    return vantle::Fail(i18n::T("not-logged-in", {{"CMD", CommandColor("vt login")}}) + "\n" + target);
+  }
+  if (!context.CurrentSpace().GUID.empty() && !context.UAAToken().empty() && !context.IAMToken().empty()) {
+    return {};
+  }
+  return vantle::Fail(target);
+}
+
+void UISpinnerStart(std::string_view message, std::string_view /*locale*/) {
+  std::cout << vantle::terminal::HeaderColor(std::string(message) + "...") << '\n';
+  std::cout.flush();
+}
+
+void UISpinnerStop() {}
+
+}  // namespace corvel::utils

@@ -1,0 +1,18 @@
+// The plugin's process entry: answers the host's "SendMetadata" handshake or
+// hands the command line to the command-run path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hostlib/plugin/plugin.hpp"
+
+namespace vantle::plugin {
+
+// `processArgs` are the program path followed by the user's arguments. Exactly
+// one argument that is "SendMetadata" (case-sensitive) writes the metadata JSON
+// to standard output; anything else runs the command line. Returns the exit
+// status of the process.
+int Start(Plugin& plugin, const std::vector<std::string>& processArgs);
+
+}  // namespace vantle::plugin
