@@ -1,0 +1,28 @@
+#include "corvel/api/client_factory.hpp"
+
+#include <utility>
+
+namespace corvel::api {
+
+vantle::http::Transport& ClientFactory::transport() {
+  return transport_ ? *transport_ : vantle::http::DefaultTransport();
+}
+
+std::unique_ptr<OpenAPIValidator> ClientFactory::NewOpenAPIValidator(const std::string& apiEndpoint,
+                                                                     const std::string& org, const std::string& token,
+                                                                     RefreshFunc refresh) {
+  return api::NewOpenAPIValidator(transport(), apiEndpoint, org, token, std::move(refresh));
+}
+
+std::unique_ptr<Corvel> ClientFactory::NewCorvel(const std::string& apiEndpoint, const std::string& org,
+                                                 const std::string& token, RefreshFunc refresh) {
+  return api::NewCorvel(transport(), apiEndpoint, org, token, std::move(refresh));
+}
+
+std::unique_ptr<CloudFoundryAPI> ClientFactory::NewCloudFoundryAPI(const std::string& apiEndpoint,
+                                                                   OpenAPIValidator& validator,
+                                                                   const std::string& token, RefreshFunc refresh) {
+  return api::NewCloudFoundryAPI(transport(), apiEndpoint, validator, token, std::move(refresh));
+}
+
+}  // namespace corvel::api

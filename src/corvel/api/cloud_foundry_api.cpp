@@ -1,0 +1,236 @@
+#include "corvel/api/cloud_foundry_api.hpp"
+
+#include <array>
+#include <iostream>
+#include <utility>
+
+#include "corvel/api/endpoints.hpp"
+#include "corvel/api/error_text.hpp"
+#include "corvel/api/plain_request.hpp"
+#include "corvel/i18n/translate.hpp"
+#include "hostlib/common/json_reader.hpp"
+#include "hostlib/http/url.hpp"
+#include "hostlib/terminal/color.hpp"
+
+namespace corvel::api {
+
+namespace {
+
+using corvel::i18n::T;
+using vantle::http::PathEscape;
+using vantle::terminal::Colorize;
+using vantle::terminal::ColorizeBold;
+
+constexpr std::string_view kSpecVariable = "OPENAPI_SPEC";
+
+template <class Record>
+ResponseDecoder DecoderFor(Record& record) {
+  return [&record](std::string_view body) { return models::Decode(body, record); };
+}
+
+// An environment answer is an error when the request failed or when the body is
+// a Cloud Foundry error record, which always names its "error_code".
+bool IsErrorAnswer(const RequestResult& result) {
+  if (!result.errors.empty()) return true;
+  const auto parsed = vantle::json::Parse(result.body);
+  return parsed && parsed->is_object() && parsed->contains("error_code");
+}
+
+// The text under OPENAPI_SPEC; a value that is not text counts as unset.
+std::string SpecPath(const models::JSONMap& environment) {
+  if (!environment.is_object()) return {};
+  const auto entry = environment.find(std::string(kSpecVariable));
+  if (entry == environment.end() || !entry->is_string()) return {};
+  return entry->get<std::string>();
+}
+
+class cloudFoundryAPI final : public CloudFoundryAPI {
+ public:
+  cloudFoundryAPI(vantle::http::Transport& transport, const std::string& vtAPI, OpenAPIValidator& validator,
+                  const std::string& token, RefreshFunc refreshFunc)
+      : transport_(transport),
+        apiURL(getCorrectCloudFoundryAPIURL(vtAPI, GetRegionFromCfAPI(vtAPI))),
+        validator(validator),
+        request(NewTokenWrapper(transport, token, std::move(refreshFunc))) {}
+
+  void DisableHTTP() override { urlProtocol = "https://"; }
+  void EnableHTTP() override { urlProtocol = "http://"; }
+  std::string GetAPIURL() override { return apiURL; }
+  void SetAPIURL(std::string url) override { apiURL = std::move(url); }
+
+  vantle::Result<std::string> GetAppsOpenAPIURL(const std::string& appName, const std::string& spaceGUID) override {
+    auto apps = FetchApps(spaceGUID);
+    if (!apps) return std::unexpected(apps.error());
+    for (const auto& app : apps->Resources) {
+      if (app.Entity.Name == appName) return getOpenAPIEndpoint(app, apiURL);
+    }
+    return vantle::Fail(ColorizeBold(T("AppDNE_APP", {{"APP", appName}}), vantle::terminal::Red));
+  }
+
+  vantle::Result<std::string> GetSpaceGUIDFromUserGUID(const std::string& api, const std::string& space,
+                                                       const std::string& userGUID, const std::string& org) override {
+    models::GetSpaceGUIDResponse spaces;
+    const auto result = request->Get(api + "/v2/users/" + PathEscape(userGUID) + "/spaces", DecoderFor(spaces));
+    if (!result.errors.empty()) {
+      return vantle::Fail(T("UnableToGetGUID_SPACE_ERROR",
+                            {{"SPACE", ColorizeBold(space, vantle::terminal::Blue)},
+                             {"ERROR", Colorize(ErrorListText(result.errors), vantle::terminal::White)}}));
+    }
+    for (const auto& resource : spaces.Resources) {
+      if (resource.Entity.Name == space) return resource.Metadata.GUID;
+    }
+    return vantle::Fail(T("SpaceNotInOrg_SPACE_ORG", {{"SPACE", ColorizeBold(space, vantle::terminal::Blue)},
+                                                      {"ORG", ColorizeBold(org, vantle::terminal::Blue)}}));
+  }
+
+  vantle::Result<TablePtr> GetValidatedAppsWithURLs(const std::string& spaceGUID) override {
+    auto apps = FetchApps(spaceGUID);
+    if (!apps) return std::unexpected(apps.error());
+    if (apps->TotalResults <= 0) return vantle::Fail(std::string(kNoAppsInSpace));
+    return prettyPrintAppsWithURLs(validator, apps->Resources, apiURL);
+  }
+
+  vantle::Result<TablePtr> GetValidatedAppsWithoutURLs(const std::string& spaceGUID) override {
+    auto apps = FetchApps(spaceGUID);
+    if (!apps) return std::unexpected(apps.error());
+    if (apps->TotalResults <= 0) return vantle::Fail(std::string(kNoAppsInSpace));
+    return prettyPrintAppsWithoutURLs(validator, apps->Resources, apiURL);
+  }
+
+  vantle::Result<std::string> getOpenAPIEndpoint(const models::CFAppsResource& app,
+                                                 const std::string& apiURL) override {
+    models::CFEnvResponse env;
+    const auto result = request->Get(apiURL + "/v2/apps/" + PathEscape(app.Metadata.GUID) + "/env", DecoderFor(env));
+    if (IsErrorAnswer(result)) {
+      models::CFEnvErrorResponse error;
+      if (!models::Decode(result.body, error)) {
+        // Without an answer there is no body to show; the errors say what happened.
+        const std::string details = result.response ? result.body : ErrorListText(result.errors);
+        return vantle::Fail(T("CouldNotGetAppsSpec_APPNAME_ERROR",
+                              {{"APPNAME", Colorize(app.Entity.Name, vantle::terminal::Blue)},
+                               {"ERROR", ColorizeBold(details, vantle::terminal::Red)}}));
+      }
+      return vantle::Fail(ColorizeBold(error.Description, vantle::terminal::Red));
+    }
+
+    const auto& routes = env.ApplicationEnv.VCAPApplication.ApplicationURIs;
+    const auto specPath = SpecPath(env.EnvironmentJSON);
+    if (routes.empty() || specPath.empty()) {
+      return T("EnvNotSet_ENV", {{"ENV", ColorizeBold(kSpecVariable, vantle::terminal::Blue)}});
+    }
+    const std::string url = urlProtocol + routes.front() + specPath;
+    if (isValidEndpoint(url)) return url;
+    return T("{{.OPENAPIENDPOINT}}", {{"OPENAPIENDPOINT", Colorize(url, vantle::terminal::Red)}});
+  }
+
+  vantle::Result<TablePtr> prettyPrintAppsWithURLs(OpenAPIValidator& validator,
+                                                   const std::vector<models::CFAppsResource>& apps,
+                                                   const std::string& apiURL) override {
+    return BuildTable(validator, apps, apiURL, true);
+  }
+
+  vantle::Result<TablePtr> prettyPrintAppsWithoutURLs(OpenAPIValidator& validator,
+                                                      const std::vector<models::CFAppsResource>& apps,
+                                                      const std::string& apiURL) override {
+    return BuildTable(validator, apps, apiURL, false);
+  }
+
+ private:
+  // Whether the document answers a plain GET, sent without the user's token.
+  bool isValidEndpoint(const std::string& url) { return AnswersOK(transport_, url); }
+
+  // The first page of the space's applications; later pages are not read.
+  vantle::Result<models::CloudFoundryAppsAPIResponse> FetchApps(const std::string& spaceGUID) {
+    models::CloudFoundryAppsAPIResponse apps;
+    const auto result = request->Get(apiURL + "/v2/spaces/" + PathEscape(spaceGUID) + "/apps", DecoderFor(apps));
+    if (!result.errors.empty()) return vantle::Fail(ErrorListText(result.errors));
+    return apps;
+  }
+
+  vantle::Result<TablePtr> BuildTable(OpenAPIValidator& validator, const std::vector<models::CFAppsResource>& apps,
+                                      const std::string& apiURL, bool withURLs) {
+    std::vector<std::string> headers{T("Name"), T("State"), T("Runtime Type"), T("Valid")};
+    if (withURLs) headers.push_back(T("Open API URL"));
+    auto table = vantle::terminal::NewPrintableTable(std::cout, std::move(headers));
+
+    for (const auto& app : apps) {
+      auto document = getOpenAPIEndpoint(app, apiURL);
+      if (!document) return std::unexpected(document.error());
+
+      const auto& state = app.Entity.State;
+      std::string valid = ColorizeBold("X", vantle::terminal::Magenta);
+      if (state == "STARTED" && validator.ValidateOpenAPIDefinitionFromURL(*document)) {
+        valid = ColorizeBold("✓", vantle::terminal::Green);
+      }
+
+      std::string stateCell;
+      if (state == "STARTED") {
+        stateCell = ColorizeBold(T("STARTED"), vantle::terminal::Green);
+      } else if (state == "STOPPED") {
+        stateCell = ColorizeBold(T("STOPPED"), vantle::terminal::Magenta);
+      } else {
+        stateCell = ColorizeBold(T("UNKNOWN"), vantle::terminal::Red);
+      }
+
+      std::vector<std::string> row{ShortAppName(app.Entity.Name), std::move(stateCell),
+                                   getRuntime(app.Entity.DetectedBuildpack, app.Entity.Buildpack), std::move(valid)};
+      if (withURLs) row.push_back(std::move(*document));
+      table->Add(std::move(row));
+    }
+    return table;
+  }
+
+  vantle::http::Transport& transport_;
+  std::string apiURL;
+  OpenAPIValidator& validator;
+  std::unique_ptr<TokenWrapper> request;
+  std::string urlProtocol = "https://";
+};
+
+}  // namespace
+
+std::string getRuntime(const std::string& detectedBuildpack, const std::string& buildpack) {
+  struct Runtime {
+    std::array<std::string_view, 2> markers;
+    std::string_view id;
+  };
+  // First match wins, so "python-django" is GO.
+  static constexpr std::array<Runtime, 9> kRuntimes{{
+      {{"swift", "Swift"}, "Swift"},
+      {{"java", "Java"}, "Java"},
+      {{"node", "Node"}, "Node"},
+      {{".net", ".NET"}, "ASP.NET"},
+      {{"go", "Go"}, "GO"},
+      {{"php", "Php"}, "PHP"},
+      {{"python", "Python"}, "Python"},
+      {{"ruby", "Ruby"}, "Ruby"},
+      {{"tomcat", "Tomcat"}, "Tomcat"},
+  }};
+  const std::string& examined = !buildpack.empty() ? buildpack : detectedBuildpack;
+  if (!examined.empty()) {
+    for (const auto& runtime : kRuntimes) {
+      for (const auto marker : runtime.markers) {
+        if (examined.find(marker) != std::string::npos) return T(runtime.id);
+      }
+    }
+  }
+  return ColorizeBold(T("Unknown"), vantle::terminal::Red);
+}
+
+std::string ShortAppName(const std::string& name) {
+  if (name.size() < 30) return name;
+  return name.substr(0, 26) + "...";
+}
+
+std::unique_ptr<CloudFoundryAPI> NewCloudFoundryAPI(const std::string& vtAPI, OpenAPIValidator& validator,
+                                                    const std::string& token, RefreshFunc refreshFunc) {
+  return NewCloudFoundryAPI(vantle::http::DefaultTransport(), vtAPI, validator, token, std::move(refreshFunc));
+}
+
+std::unique_ptr<CloudFoundryAPI> NewCloudFoundryAPI(vantle::http::Transport& transport, const std::string& vtAPI,
+                                                    OpenAPIValidator& validator, const std::string& token,
+                                                    RefreshFunc refreshFunc) {
+  return std::make_unique<cloudFoundryAPI>(transport, vtAPI, validator, token, std::move(refreshFunc));
+}
+
+}  // namespace corvel::api

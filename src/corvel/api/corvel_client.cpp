@@ -1,0 +1,222 @@
+#include "corvel/api/corvel_client.hpp"
+
+#include <thread>
+#include <utility>
+
+#include "corvel/api/bearer_token.hpp"
+#include "corvel/api/endpoints.hpp"
+#include "corvel/api/error_text.hpp"
+#include "corvel/api/local_file.hpp"
+#include "corvel/i18n/translate.hpp"
+#include "hostlib/common/path.hpp"
+#include "hostlib/http/url.hpp"
+#include "hostlib/terminal/color.hpp"
+
+namespace corvel::api {
+
+namespace {
+
+using corvel::i18n::T;
+using vantle::http::PathEscape;
+using vantle::terminal::Colorize;
+using vantle::terminal::ColorizeBold;
+
+// Polls of one wait that pause before the next one; with the default pause of
+// two seconds a wait gives up after 40 seconds.
+constexpr int kMaxPausedPolls = 20;
+
+bool IsAccepted(long status) { return status >= 200 && status <= 202; }
+
+std::string UnexpectedErrorText(const std::vector<std::string>& errors) {
+  return T("Unexpected_ERROR", {{"ERROR", Colorize(ErrorListText(errors), vantle::terminal::Red)}});
+}
+
+class corvelClient final : public Corvel {
+ public:
+  corvelClient(vantle::http::Transport& transport, const std::string& vantleAPIURL, const std::string& org,
+               const std::string& token, RefreshFunc refreshFunc)
+      : apiURL(getCorrectCorvelAPIURL(vantleAPIURL, org, GetRegionFromCfAPI(vantleAPIURL))),
+        refreshFunction(std::move(refreshFunc)) {
+    request = NewTokenWrapper(transport, cleanTokenForCorvel(token), [this] { return refreshAndFormatToken(); });
+  }
+
+  vantle::Result<std::string> DownloadSDK(const models::CorvelResponse& sdkResponse, const std::string& directory,
+                                          const std::string& name, const std::string& platform) override {
+    const auto filename = getSdkFilename(directory, name, platform);
+    const auto result = request->Get(sdkResponse.Job.URL, nullptr);
+    if (!result.response) return vantle::Fail(UnexpectedErrorText(result.errors));
+
+    const long status = result.response->status;
+    if (status == 404) {
+      return vantle::Fail(
+          ColorizeBold(T("InternalERROR", {{"ERROR", ErrorListText(result.errors)}}), vantle::terminal::Red));
+    }
+    // The archive may just be getting ready: give it one more pause.
+    if (status == 409) Pause();
+    if (!result.errors.empty()) return vantle::Fail(UnexpectedErrorText(result.errors));
+    if (status == 200) {
+      if (auto written = WriteLocalFile(filename, result.body); !written) {
+        return vantle::Fail(
+            T("UnableToSaveSDK_FILENAME_ERROR", {{"FILENAME", ColorizeBold(filename, vantle::terminal::Blue)},
+                                                 {"ERROR", Colorize(written.error().message, vantle::terminal::White)}}));
+      }
+      return filename;
+    }
+    return vantle::Fail(T("JobTakingTooLong_URL", {{"URL", Colorize(sdkResponse.Job.URL, vantle::terminal::Blue)}}));
+  }
+
+  vantle::Result<models::CorvelResponse> GenerateSDKFromLocalData(const std::string& name, const std::string& rawSpec,
+                                                                  const std::string& platform,
+                                                                  const std::string& contentType) override {
+    models::CorvelResponse response;
+    const auto result = request->PostWithExtraHeaders(
+        apiURL + "/corvel/api/generator/" + PathEscape(name) + "/" + PathEscape(platform), RequestData::Text(rawSpec),
+        DecoderFor(response), {{"x-codegen-origin", "cli"}, {"Content-Type", contentType}});
+    return SubmitOutcome(result, std::move(response));
+  }
+
+  vantle::Result<models::CorvelResponse> GenerateSDKFromOpenAPIFile(const std::string& name,
+                                                                    const std::string& openAPIFilePath,
+                                                                    const std::string& platform) override {
+    auto content = ReadLocalFile(openAPIFilePath);
+    if (!content) {
+      return vantle::Fail(T("UnableRetrieveOpenAPIFrom_PATH_ERROR",
+                            {{"PATH", openAPIFilePath}, {"ERROR", content.error().message}}));
+    }
+    models::CorvelResponse response;
+    const auto result = request->PostWithFile(
+        apiURL + "/corvel/api/generator/upload/" + PathEscape(platform), RequestData::None(), DecoderFor(response),
+        {{"x-codegen-origin", "cli"}}, RequestFile{std::move(*content), openAPIFilePath}, {"name=" + name});
+    return SubmitOutcome(result, std::move(response));
+  }
+
+  vantle::Result<models::CorvelResponse> GenerateSDKFromOpenAPIURL(const std::string& name,
+                                                                   const std::string& openAPIURL,
+                                                                   const std::string& platform) override {
+    const models::CorvelGeneratorJobDescriptor descriptor{name, {}, openAPIURL};
+    models::CorvelResponse response;
+    const auto result = request->PostWithExtraHeaders(apiURL + "/corvel/api/generator/" + PathEscape(platform),
+                                                      RequestData::Record(models::Encode(descriptor)),
+                                                      DecoderFor(response), {{"x-codegen-origin", "cli"}});
+    return SubmitOutcome(result, std::move(response));
+  }
+
+  std::string GetAPIURL() override { return apiURL; }
+  void SetAPIURL(std::string url) override { apiURL = std::move(url); }
+  void SetTimeout(std::int64_t numberOfSeconds) override { maxSeconds = numberOfSeconds; }
+  void SetTimeoutUnits(std::chrono::nanoseconds units) override { timeUnits = units; }
+
+  vantle::Status WaitForSDKJobToFinish(const std::string& jobID) override {
+    const auto url = apiURL + "/corvel/api/generator/" + PathEscape(jobID) + "/status";
+    // One record for the whole wait: each poll fills it again.
+    models::JobStatusResponse job;
+    int retry = 0;
+    while (retry < kMaxPausedPolls) {
+      const auto result = request->Get(url, DecoderFor(job));
+      bool paused = false;
+      if (result.response) {
+        const long status = result.response->status;
+        if (IsAccepted(status)) {
+          if (job.Status == "FINISHED") return {};
+          if (job.Status == "FAILED") {
+            return vantle::Fail(T("GenerationFailedDETAILS", {{"DETAILS", MessageListText(job.Messages)}}));
+          }
+          if (job.Status == "VALIDATION_FAILED") {
+            const std::string details = job.Messages.empty() ? std::string() : job.Messages.front().Message;
+            return vantle::Fail(T("InvalidSpecDETAILS", {{"DETAILS", details}}));
+          }
+          if (job.Status == "NONEXISTENT") return vantle::Fail(T("Internal"));
+          if (job.Status == "RUNNING" || job.Status == "NOT_STARTED" || job.Status == "VALIDATING_SPEC") {
+            Pause();
+            ++retry;
+            paused = true;
+          }
+        }
+        if (status == 404) return vantle::Fail(T("Internal"));
+        if (!result.errors.empty()) {
+          if (job.Messages.empty()) return vantle::Fail(T("GenerationError"));
+          return vantle::Fail(T("GenerationErrorMESSAGE", {{"MESSAGE", job.Messages.front().Message}}));
+        }
+      }
+      // No answer, or one that tells nothing: wait as for a running job, so that
+      // polls never follow each other without a pause and the wait stays bounded.
+      if (!paused) {
+        Pause();
+        ++retry;
+      }
+    }
+    return {};
+  }
+
+  vantle::Result<std::string> refreshAndFormatToken() override {
+    if (!refreshFunction) return vantle::Fail("no token refresh available");
+    auto token = refreshFunction();
+    if (!token) return token;
+    return cleanTokenForCorvel(*token);
+  }
+
+ private:
+  template <class Record>
+  static ResponseDecoder DecoderFor(Record& record) {
+    return [&record](std::string_view body) { return models::Decode(body, record); };
+  }
+
+  static vantle::Result<models::CorvelResponse> SubmitOutcome(const RequestResult& result,
+                                                              models::CorvelResponse response) {
+    if (!result.response) return vantle::Fail(T("UnexpectedError"));
+    // An accepted job whose answer did not decode still counts as submitted.
+    if (IsAccepted(result.response->status)) return response;
+    return std::unexpected(getErrorMessageFromCorvelHTTPResponse(*result.response, result.body, result.errors));
+  }
+
+  void Pause() const { std::this_thread::sleep_for(maxSeconds * timeUnits); }
+
+  std::string apiURL;
+  std::int64_t maxSeconds = 2;
+  std::chrono::nanoseconds timeUnits = std::chrono::seconds(1);
+  std::unique_ptr<TokenWrapper> request;
+  RefreshFunc refreshFunction;
+};
+
+}  // namespace
+
+vantle::Error getErrorMessageFromCorvelHTTPResponse(const vantle::http::Response& resp, const std::string& body,
+                                                    const std::vector<std::string>& /*errs*/) {
+  switch (resp.status) {
+    case 400: {
+      models::CorvelParseError parseError;
+      if (!models::Decode(body, parseError)) return vantle::Error(T("Internal"));
+      return vantle::Error(T("CouldNotParseSpec_MESSAGE_ERRORS",
+                             {{"MESSAGE", ColorizeBold(parseError.Message, vantle::terminal::Red)},
+                              {"ERRORS", ParseErrorListText(parseError.Errors)}}));
+    }
+    case 401:
+    case 403:
+    case 500:
+    case 502:
+    case 503: {
+      models::CorvelErrorResponse error;
+      if (!models::Decode(body, error)) return vantle::Error(T("Internal"));
+      return vantle::Error(
+          T("UnableToGenerate_MESSAGE", {{"MESSAGE", ColorizeBold(error.Message, vantle::terminal::Red)}}));
+    }
+    default:
+      return vantle::Error(T("UnexpectedError"));
+  }
+}
+
+std::string getSdkFilename(const std::string& directory, const std::string& name, const std::string& /*platform*/) {
+  return vantle::path::Join({directory, name + ".zip"});
+}
+
+std::unique_ptr<Corvel> NewCorvel(const std::string& vantleAPIURL, const std::string& org, const std::string& token,
+                                  RefreshFunc refreshFunc) {
+  return NewCorvel(vantle::http::DefaultTransport(), vantleAPIURL, org, token, std::move(refreshFunc));
+}
+
+std::unique_ptr<Corvel> NewCorvel(vantle::http::Transport& transport, const std::string& vantleAPIURL,
+                                  const std::string& org, const std::string& token, RefreshFunc refreshFunc) {
+  return std::make_unique<corvelClient>(transport, vantleAPIURL, org, token, std::move(refreshFunc));
+}
+
+}  // namespace corvel::api

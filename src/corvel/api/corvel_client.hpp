@@ -1,0 +1,59 @@
+// The generator client: submits an SDK generation job to the developer service,
+// waits for the job to end and downloads the resulting zip archive.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "corvel/api/token_wrapper.hpp"
+#include "corvel/models/developer_service.hpp"
+#include "hostlib/common/error.hpp"
+#include "hostlib/http/transport.hpp"
+
+namespace corvel::api {
+
+class Corvel {
+ public:
+  virtual ~Corvel() = default;
+
+  // Writes the job's archive as `directory`/`name`.zip and returns that name.
+  virtual vantle::Result<std::string> DownloadSDK(const models::CorvelResponse& sdkResponse,
+                                                  const std::string& directory, const std::string& name,
+                                                  const std::string& platform) = 0;
+  virtual vantle::Result<models::CorvelResponse> GenerateSDKFromLocalData(const std::string& name,
+                                                                          const std::string& rawSpec,
+                                                                          const std::string& platform,
+                                                                          const std::string& contentType) = 0;
+  virtual vantle::Result<models::CorvelResponse> GenerateSDKFromOpenAPIFile(const std::string& name,
+                                                                            const std::string& openAPIFilePath,
+                                                                            const std::string& platform) = 0;
+  virtual vantle::Result<models::CorvelResponse> GenerateSDKFromOpenAPIURL(const std::string& name,
+                                                                           const std::string& openAPIURL,
+                                                                           const std::string& platform) = 0;
+  virtual std::string GetAPIURL() = 0;
+  virtual void SetAPIURL(std::string url) = 0;
+  // One pause while waiting lasts numberOfSeconds time units (2 x 1 s by default).
+  virtual void SetTimeout(std::int64_t numberOfSeconds) = 0;
+  virtual void SetTimeoutUnits(std::chrono::nanoseconds units) = 0;
+  // Polls the job until it ends, at most 20 pauses; running out of polls is no error.
+  virtual vantle::Status WaitForSDKJobToFinish(const std::string& jobID) = 0;
+  virtual vantle::Result<std::string> refreshAndFormatToken() = 0;
+};
+
+// `vantleAPIURL` is the host's API endpoint, `org` the current organisation's
+// name, `token` the Authorization value and `refreshFunc` the host's refresh.
+std::unique_ptr<Corvel> NewCorvel(const std::string& vantleAPIURL, const std::string& org, const std::string& token,
+                                  RefreshFunc refreshFunc);
+std::unique_ptr<Corvel> NewCorvel(vantle::http::Transport& transport, const std::string& vantleAPIURL,
+                                  const std::string& org, const std::string& token, RefreshFunc refreshFunc);
+
+// The archive's file name: `directory` and `name`.zip joined and cleaned.
+std::string getSdkFilename(const std::string& directory, const std::string& name, const std::string& platform);
+
+// The error of a submit answered with a status other than 200 to 202.
+vantle::Error getErrorMessageFromCorvelHTTPResponse(const vantle::http::Response& resp, const std::string& body,
+                                                    const std::vector<std::string>& errs);
+
+}  // namespace corvel::api

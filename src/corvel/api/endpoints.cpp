@@ -1,0 +1,97 @@
+#include "corvel/api/endpoints.hpp"
+
+#include "corvel/settings.hpp"
+
+namespace corvel::api {
+
+namespace {
+
+std::string ReplaceFirst(std::string_view text, std::string_view from, std::string_view to) {
+  std::string result(text);
+  if (const auto at = result.find(from); at != std::string::npos) result.replace(at, from.size(), to);
+  return result;
+}
+
+std::string ToUpperASCII(std::string_view text) {
+  std::string result(text);
+  for (auto& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// The generator and the validator live in the same developer service.
+std::string DeveloperServiceURL(std::string_view cliAPI, std::string_view org, std::string_view region,
+                                const EndpointSettings& settings) {
+  // A staging endpoint in au-syd still uses that region's production service.
+  if (region == "au-syd") return ReplaceFirst(settings.serviceProductionURL, "us-south", "au-syd");
+  if (Contains(cliAPI, "stage1")) {
+    if (ToUpperASCII(org) == "QEX_SAND") return std::string(settings.serviceDevelopmentURL);
+    return std::string(settings.serviceStagingURL);
+  }
+  if (region == "ng") return std::string(settings.serviceProductionURL);
+  return ReplaceFirst(settings.serviceProductionURL, "us-south", region);
+}
+
+}  // namespace
+
+EndpointSettings BuiltInEndpointSettings() {
+  return EndpointSettings{
+      settings::platformDomain,        settings::serviceProductionURL,      settings::serviceStagingURL,
+      settings::serviceDevelopmentURL, settings::cloudFoundryProductionURL, settings::cloudFoundryStagingURL,
+  };
+}
+
+std::string GetRegionFromCfAPI(std::string_view cfAPI) { return GetRegionFromCfAPI(cfAPI, BuiltInEndpointSettings()); }
+
+std::string GetRegionFromCfAPI(std::string_view cfAPI, const EndpointSettings& settings) {
+  const auto domainAt = cfAPI.find(settings.platformDomain);
+  if (settings.platformDomain.empty() || domainAt == std::string_view::npos) return {};
+
+  std::size_t markerEnd = 0;
+  if (const auto stage = cfAPI.find("stage1"); stage != std::string_view::npos) {
+    markerEnd = stage + 6;
+  } else if (const auto api = cfAPI.find("api"); api != std::string_view::npos) {
+    markerEnd = api + 3;
+  } else {
+    return {};
+  }
+  // The label sits between the dot after the marker and the dot before the
+  // domain; an endpoint without such a label has no region.
+  const std::size_t begin = markerEnd + 1;
+  if (domainAt == 0 || begin >= domainAt - 1) return {};
+  return std::string(cfAPI.substr(begin, domainAt - 1 - begin));
+}
+
+std::string getCorrectCorvelAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region) {
+  return getCorrectCorvelAPIURL(cliAPI, org, region, BuiltInEndpointSettings());
+}
+
+std::string getCorrectCorvelAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region,
+                                   const EndpointSettings& settings) {
+  return DeveloperServiceURL(cliAPI, org, region, settings);
+}
+
+std::string getCorrectValidatorAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region) {
+  return getCorrectValidatorAPIURL(cliAPI, org, region, BuiltInEndpointSettings());
+}
+
+std::string getCorrectValidatorAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region,
+                                      const EndpointSettings& settings) {
+  return DeveloperServiceURL(cliAPI, org, region, settings);
+}
+
+std::string getCorrectCloudFoundryAPIURL(std::string_view cliAPI, std::string_view region) {
+  return getCorrectCloudFoundryAPIURL(cliAPI, region, BuiltInEndpointSettings());
+}
+
+std::string getCorrectCloudFoundryAPIURL(std::string_view cliAPI, std::string_view region,
+                                         const EndpointSettings& settings) {
+  const std::string_view base =
+      Contains(cliAPI, "stage1") ? settings.cloudFoundryStagingURL : settings.cloudFoundryProductionURL;
+  return ReplaceFirst(base, "ng", region);
+}
+
+}  // namespace corvel::api

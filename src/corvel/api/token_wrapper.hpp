@@ -1,0 +1,92 @@
+// Authenticated requests: every request to the developer service and the Cloud
+// Foundry API carries the user's token, and one 401 or 403 answer refreshes the
+// token and repeats the request once.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hostlib/common/error.hpp"
+#include "hostlib/http/transport.hpp"
+
+namespace corvel::api {
+
+// Obtains a new Authorization header value ("<scheme> <token>").
+using RefreshFunc = std::function<vantle::Result<std::string>()>;
+
+// Fills the caller's record from a response body; an error means it did not decode.
+using ResponseDecoder = std::function<vantle::Status(std::string_view body)>;
+
+// Extra header fields set on a request.
+using ExtraHeaders = std::map<std::string, std::string>;
+
+// A file sent as the one part "file" of a multipart form.
+struct RequestFile {
+  std::string Content;  // the file's bytes
+  std::string Path;     // the file name announced, as the user typed it
+};
+
+// The body of a POST: nothing, a record already written as JSON (sent with
+// Content-Type application/json), or a text sent as it is.
+class RequestData {
+ public:
+  enum class Kind { None, Record, Text };
+
+  static RequestData None() { return RequestData(Kind::None, {}); }
+  static RequestData Record(std::string json) { return RequestData(Kind::Record, std::move(json)); }
+  static RequestData Text(std::string text) { return RequestData(Kind::Text, std::move(text)); }
+
+  Kind kind() const { return kind_; }
+  const std::string& content() const { return content_; }
+
+ private:
+  RequestData(Kind kind, std::string content) : kind_(kind), content_(std::move(content)) {}
+  Kind kind_;
+  std::string content_;
+};
+
+// What one operation returns: the response when one arrived, its body, and the
+// errors met (a transport failure, a failed refresh, a body that did not decode).
+struct RequestResult {
+  std::optional<vantle::http::Response> response;
+  std::string body;
+  std::vector<std::string> errors;
+};
+
+class TokenWrapper {
+ public:
+  virtual ~TokenWrapper() = default;
+
+  // `query` texts have the form key=value; the value is percent-encoded when sent.
+  virtual RequestResult Delete(const std::string& url, const ResponseDecoder& respStruct,
+                               const std::vector<std::string>& query = {}) = 0;
+  virtual RequestResult DeleteWithExtraHeaders(const std::string& url, const ResponseDecoder& respStruct,
+                                               const ExtraHeaders& headers) = 0;
+  virtual RequestResult Get(const std::string& url, const ResponseDecoder& respStruct,
+                            const std::vector<std::string>& query = {}) = 0;
+  virtual RequestResult GetWithExtraHeaders(const std::string& url, const ResponseDecoder& respStruct,
+                                            const ExtraHeaders& headers) = 0;
+  virtual RequestResult Post(const std::string& url, const RequestData& data, const ResponseDecoder& respStruct,
+                             const std::vector<std::string>& query = {}) = 0;
+  virtual RequestResult PostWithExtraHeaders(const std::string& url, const RequestData& data,
+                                             const ResponseDecoder& respStruct, const ExtraHeaders& headers) = 0;
+  // The body is a multipart form holding only `file`; `data` is not sent with it.
+  virtual RequestResult PostWithFile(const std::string& url, const RequestData& data,
+                                     const ResponseDecoder& respStruct, const ExtraHeaders& headers,
+                                     const RequestFile& file, const std::vector<std::string>& query = {}) = 0;
+};
+
+// `token` is the complete Authorization value; `refreshFunc` is called at most
+// once per request, on a 401 or 403 answer to its first attempt.
+std::unique_ptr<TokenWrapper> NewTokenWrapper(vantle::http::Transport& transport, std::string token,
+                                              RefreshFunc refreshFunc);
+
+// The error text a failed refresh leaves in the result.
+inline constexpr std::string_view kTokenRefreshFailed = "Token failed to refresh";
+
+}  // namespace corvel::api

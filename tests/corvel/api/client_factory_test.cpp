@@ -1,0 +1,61 @@
+#include "corvel/api/client_factory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corvel/api/endpoints.hpp"
+#include "english_texts.hpp"
+#include "stub_server.hpp"
+
+namespace corvel::api {
+namespace {
+
+using testing::Answer;
+using testing::StubServer;
+
+// Passes requests on to a real transport and keeps their URLs.
+class RecordingTransport final : public vantle::http::Transport {
+ public:
+  vantle::Result<vantle::http::Response> Send(const vantle::http::Request& request) override {
+    urls.push_back(request.url);
+    return inner_->Send(request);
+  }
+  std::vector<std::string> urls;
+
+ private:
+  std::unique_ptr<vantle::http::Transport> inner_ = vantle::http::NewCurlTransport();
+};
+
+TEST(ClientFactory, BuildsTheClientsOverItsTransportWithTheEndpointRules) {
+  testing::UseEnglishTexts();
+  StubServer server;
+  server.On("POST", "/corvel/api/validate", Answer{200, R"({"status": "PASS"})"});
+  server.On("GET", "/corvel/api/generator/j/status", Answer{200, R"({"status": "FINISHED"})"});
+  server.On("GET", "/v2/users/u/spaces", Answer{200, R"({"resources": [{"metadata": {"guid": "g"},
+                                                          "entity": {"name": "dev"}}]})"});
+  RecordingTransport transport;
+  ClientFactory factory(transport);
+  const std::string endpoint = "https://api.eu-gb.localhost";
+
+  auto validator = factory.NewOpenAPIValidator(endpoint, "acme", "bearer t", nullptr);
+  auto generator = factory.NewCorvel(endpoint, "acme", "bearer t", nullptr);
+  auto cloudFoundry = factory.NewCloudFoundryAPI(endpoint, *validator, "bearer t", nullptr);
+  EXPECT_EQ(validator->GetAPIURL(), getCorrectValidatorAPIURL(endpoint, "acme", "eu-gb"));
+  EXPECT_EQ(generator->GetAPIURL(), getCorrectCorvelAPIURL(endpoint, "acme", "eu-gb"));
+  EXPECT_EQ(cloudFoundry->GetAPIURL(), getCorrectCloudFoundryAPIURL(endpoint, "eu-gb"));
+
+  validator->SetAPIURL(server.URL());
+  generator->SetAPIURL(server.URL());
+  EXPECT_TRUE(validator->ValidateOpenAPIDefinitionFromURL("u"));
+  EXPECT_TRUE(generator->WaitForSDKJobToFinish("j"));
+  EXPECT_EQ(cloudFoundry->GetSpaceGUIDFromUserGUID(server.URL(), "dev", "u", "acme").value(), "g");
+  EXPECT_EQ(transport.urls, (std::vector<std::string>{server.URL("/corvel/api/validate?url=u"),
+                                                      server.URL("/corvel/api/generator/j/status"),
+                                                      server.URL("/v2/users/u/spaces")}));
+}
+
+}  // namespace
+}  // namespace corvel::api

@@ -1,0 +1,331 @@
+#include "corvel/api/corvel_client.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "english_texts.hpp"
+#include "hostlib/terminal/color.hpp"
+#include "stub_server.hpp"
+#include "support/temp_dir.hpp"
+
+namespace corvel::api {
+namespace {
+
+using testing::Answer;
+using testing::StubServer;
+
+constexpr const char* kStatusPath = "/corvel/api/generator/job-1/status";
+
+class GeneratorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::UseEnglishTexts();
+    vantle::terminal::SetColorsForTesting(false);
+    generator = NewCorvel(*transport, "https://api.ng.localhost", "acme", "bearer abc", [this] {
+      ++refreshCalls;
+      return refreshResult;
+    });
+    generator->SetAPIURL(server.URL());
+    generator->SetTimeout(1);
+    generator->SetTimeoutUnits(std::chrono::milliseconds(1));
+  }
+  void TearDown() override { vantle::terminal::SetColorsForTesting(false); }
+
+  models::CorvelResponse SubmittedJob(const std::string& downloadPath = "/sdk/job-1.zip") {
+    models::CorvelResponse response;
+    response.Job.ID = "job-1";
+    response.Job.URL = server.URL(downloadPath);
+    return response;
+  }
+
+  StubServer server;
+  std::unique_ptr<vantle::http::Transport> transport = vantle::http::NewCurlTransport();
+  vantle::Result<std::string> refreshResult = std::string("bearer fresh");
+  int refreshCalls = 0;
+  std::unique_ptr<Corvel> generator;
+};
+
+TEST_F(GeneratorTest, SubmitAnswersAndTheirOutcomes) {
+  struct Case {
+    int status;
+    std::string body;
+    std::string error;  // empty: accepted
+    std::string jobID;
+  };
+  const std::vector<Case> cases{
+      {200, R"({"job": {"id": "7", "url": "https://svc.example/7.zip"}})", "", "7"},
+      {201, R"({"message": "created", "job": {"id": "8"}})", "", "8"},
+      {202, "", "", ""},
+      {202, "<html>accepted</html>", "", ""},
+      {400, "<html>bad</html>", "An internal error has occurred, try again", ""},
+      {400, R"({"message": "Spec is not valid", "errors": [{"code": "c", "field": "f", "message": "m", "resource": "r"}]})",
+       "There was an error parsing the OpenAPI:\nSpec is not valid\nList of errors returned:\n[{c f m r}]", ""},
+      {401, R"({"message": "no access"})", "Unable to generate the SDK\nError: no access", ""},
+      {403, R"({"message": "forbidden"})", "Unable to generate the SDK\nError: forbidden", ""},
+      {500, R"({"message": "generator crashed"})", "Unable to generate the SDK\nError: generator crashed", ""},
+      {502, R"({"message": "bad gateway"})", "Unable to generate the SDK\nError: bad gateway", ""},
+      {503, R"({"message": "maintenance"})", "Unable to generate the SDK\nError: maintenance", ""},
+      {503, "Service Unavailable", "An internal error has occurred, try again", ""},
+      {404, R"({"message": "unknown platform"})", "An unexpected error occurred", ""},
+      {409, "", "An unexpected error occurred", ""},
+  };
+  for (const auto& c : cases) {
+    server.On("POST", "/corvel/api/generator/go", Answer{c.status, c.body});
+    const auto submitted = generator->GenerateSDKFromOpenAPIURL("MyApi", "https://docs.example/s.json", "go");
+    const std::string label = std::to_string(c.status) + " " + c.body;
+    if (c.error.empty()) {
+      ASSERT_TRUE(submitted) << label;
+      EXPECT_EQ(submitted->Job.ID, c.jobID) << label;
+    } else {
+      ASSERT_FALSE(submitted) << label;
+      EXPECT_EQ(submitted.error().message, c.error) << label;
+    }
+  }
+}
+
+TEST_F(GeneratorTest, ErrorDetailsAreColouredWhenColourIsOn) {
+  vantle::terminal::SetColorsForTesting(true);
+  server.OnSequence("POST", "/corvel/api/generator/js",
+                    {Answer{400, R"({"message": "bad", "errors": []})"}, Answer{500, R"({"message": "down"})"}});
+  const auto parse = generator->GenerateSDKFromOpenAPIURL("n", "u", "js");
+  const auto server500 = generator->GenerateSDKFromOpenAPIURL("n", "u", "js");
+  ASSERT_FALSE(parse);
+  ASSERT_FALSE(server500);
+  EXPECT_EQ(parse.error().message,
+            "There was an error parsing the OpenAPI:\n\x1b[1;31mbad\x1b[0m\nList of errors returned:\n[]");
+  EXPECT_EQ(server500.error().message, "Unable to generate the SDK\nError: \x1b[1;31mdown\x1b[0m");
+}
+
+TEST_F(GeneratorTest, EachSubmitSendsItsRequest) {
+  const std::string accepted = R"({"job": {"id": "1"}})";
+  server.On("POST", "/corvel/api/generator/android", Answer{202, accepted});
+  server.On("POST", "/corvel/api/generator/upload/ios_swift", Answer{202, accepted});
+  server.On("POST", "/corvel/api/generator/MyApi/server_swift", Answer{202, accepted});
+  corvel::testing::TempDir dir;
+  corvel::testing::WriteFile(dir / "spec.yaml", "openapi: 3.0.0\n");
+  const std::string typedPath = dir.str() + "//spec.yaml";
+
+  ASSERT_TRUE(generator->GenerateSDKFromOpenAPIURL("MyApi", "https://docs.example/s.json?a=1&b=<2>", "android"));
+  ASSERT_TRUE(generator->GenerateSDKFromOpenAPIFile("My Api&co", typedPath, "ios_swift"));
+  ASSERT_TRUE(generator->GenerateSDKFromLocalData("MyApi", "{\"openapi\": \"3.0.0\"}", "server_swift",
+                                                  "application/json"));
+
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  for (const auto& req : requests) {
+    EXPECT_EQ(req.get_header_value("x-codegen-origin"), "cli") << req.path;
+    EXPECT_EQ(req.get_header_value("Authorization"), "Bearer abc") << req.path;
+  }
+  EXPECT_EQ(requests[0].get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(requests[0].body,
+            R"({"name":"MyApi","options":{},"swaggerUrl":"https://docs.example/s.json?a=1\u0026b=\u003c2\u003e"})");
+
+  EXPECT_EQ(requests[1].get_param_value("name"), "My Api&co");
+  ASSERT_TRUE(requests[1].has_file("file"));
+  EXPECT_EQ(requests[1].get_file_value("file").filename, typedPath);
+  EXPECT_EQ(requests[1].get_file_value("file").content, "openapi: 3.0.0\n");
+
+  EXPECT_EQ(requests[2].get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(requests[2].body, "{\"openapi\": \"3.0.0\"}");
+}
+
+TEST_F(GeneratorTest, ValuesInPathsStayOneSegment) {
+  server.On("POST", "/corvel/api/generator/a/b c?#/js", Answer{202, "{}"});
+  server.On("POST", "/corvel/api/generator/../x", Answer{202, "{}"});
+  server.On("GET", "/corvel/api/generator/job/../1/status", Answer{200, R"({"status": "FINISHED"})"});
+
+  ASSERT_TRUE(generator->GenerateSDKFromLocalData("a/b c?#", "{}", "js", "application/json"));
+  ASSERT_TRUE(generator->GenerateSDKFromOpenAPIURL("n", "u", "../x"));
+  ASSERT_TRUE(generator->WaitForSDKJobToFinish("job/../1"));
+
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].target, "/corvel/api/generator/a%2Fb%20c%3F%23/js");
+  EXPECT_EQ(requests[1].target, "/corvel/api/generator/..%2Fx");
+  EXPECT_EQ(requests[2].target, "/corvel/api/generator/job%2F..%2F1/status");
+}
+
+TEST_F(GeneratorTest, AnUnreadableFileOrNoAnswerFailsTheSubmit) {
+  corvel::testing::TempDir dir;
+  const std::string missing = dir.str() + "/spec.yaml";
+  const auto unread = generator->GenerateSDKFromOpenAPIFile("MyApi", missing, "go");
+  ASSERT_FALSE(unread);
+  EXPECT_EQ(unread.error().message, "Unable to retrieve the OpenAPI definition from local file '" + missing +
+                                        "':\nopen " + missing + ": no such file or directory");
+  EXPECT_TRUE(server.Requests().empty());
+
+  generator->SetAPIURL(testing::UnreachableURL());
+  const auto unanswered = generator->GenerateSDKFromOpenAPIURL("MyApi", "u", "go");
+  ASSERT_FALSE(unanswered);
+  EXPECT_EQ(unanswered.error().message, "An unexpected error occurred");
+}
+
+TEST_F(GeneratorTest, TheWaitEndsOnTheJobsOutcome) {
+  struct Case {
+    std::vector<Answer> polls;
+    std::string error;  // empty: no error
+    std::size_t requests;
+  };
+  const auto status = [](const std::string& json) { return Answer{200, json}; };
+  const std::vector<Case> cases{
+      {{status(R"({"status": "FINISHED"})")}, "", 1},
+      {{status(R"({"status": "NOT_STARTED"})"), status(R"({"status": "VALIDATING_SPEC"})"),
+        Answer{201, R"({"status": "RUNNING"})"}, Answer{202, R"({"status": "FINISHED"})"}},
+       "",
+       4},
+      {{status(R"({"status": "RUNNING"})")}, "", 20},
+      {{status(R"({"status": "FAILED", "messages": [{"message": "a"}, {"message": "b"}]})")},
+       "Generation Failed.\n[{a} {b}]",
+       1},
+      {{status(R"({"status": "FAILED"})")}, "Generation Failed.\n[]", 1},
+      {{status(R"({"status": "VALIDATION_FAILED", "messages": [{"message": "bad"}, {"message": "worse"}]})")},
+       "The OpenAPI specification is not valid.\nbad",
+       1},
+      {{status(R"({"status": "VALIDATION_FAILED", "messages": []})")}, "The OpenAPI specification is not valid.\n", 1},
+      {{status(R"({"status": "NONEXISTENT"})")}, "An internal error has occurred, try again", 1},
+      {{status(R"({"status": "RUNNING"})"), Answer{404, ""}}, "An internal error has occurred, try again", 2},
+      {{status("<html>proxy</html>")}, "Generation Error", 1},
+      // The record keeps what the previous poll said.
+      {{status(R"({"status": "NOT_STARTED", "messages": [{"message": "queued"}]})"), status("not json")},
+       "Generation Error\nqueued",
+       2},
+      // A running job whose answer is partly undecodable still ends the wait.
+      {{status(R"({"status": "RUNNING", "messages": "oops"})")}, "Generation Error", 1},
+      // Answers that tell nothing pause and count like a running job.
+      {{status(R"({"status": "PAUSED"})")}, "", 20},
+      {{Answer{500, R"({"message": "busy"})"}, status(R"({"status": "FINISHED"})")}, "", 2},
+      {{Answer{500, R"({"message": "busy"})"}}, "", 20},
+      {{Answer{503, "down"}}, "Generation Error", 1},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    StubServer service;
+    service.OnSequence("GET", kStatusPath, cases[i].polls);
+    generator->SetAPIURL(service.URL());
+    const auto waited = generator->WaitForSDKJobToFinish("job-1");
+    if (cases[i].error.empty()) {
+      EXPECT_TRUE(waited) << i << ": " << waited.error().message;
+    } else {
+      ASSERT_FALSE(waited) << i;
+      EXPECT_EQ(waited.error().message, cases[i].error) << i;
+    }
+    EXPECT_EQ(service.Count("GET", kStatusPath), cases[i].requests) << i;
+  }
+}
+
+TEST_F(GeneratorTest, AWaitWithoutAnswersEndsAfterTheBoundedPauses) {
+  generator->SetAPIURL(testing::UnreachableURL());
+  EXPECT_TRUE(generator->WaitForSDKJobToFinish("job-1"));
+
+  // A failed refresh leaves the poll without an answer as well.
+  server.On("GET", kStatusPath, Answer{401, "{}"});
+  generator->SetAPIURL(server.URL());
+  refreshResult = vantle::Fail("expired");
+  EXPECT_TRUE(generator->WaitForSDKJobToFinish("job-1"));
+  EXPECT_EQ(server.Count("GET", kStatusPath), 20u);
+  EXPECT_EQ(refreshCalls, 20);
+}
+
+TEST_F(GeneratorTest, DownloadWritesTheArchiveReplacingAnOldOne) {
+  corvel::testing::TempDir dir;
+  const std::string archive(std::string("PK\x03\x04", 4) + std::string(1, '\0') + "zip bytes");
+  server.On("GET", "/sdk/job-1.zip", Answer{200, archive, "application/zip"});
+  corvel::testing::WriteFile(dir / "MyApi.zip", "an older and much longer archive than the new one");
+
+  const auto written = generator->DownloadSDK(SubmittedJob(), dir.str(), "MyApi", "go");
+  ASSERT_TRUE(written) << written.error().message;
+  EXPECT_EQ(*written, dir.str() + "/MyApi.zip");
+  EXPECT_EQ(corvel::testing::ReadFile(dir / "MyApi.zip"), archive);
+  EXPECT_EQ(server.Requests().at(0).get_header_value("Authorization"), "Bearer abc");
+
+  const auto fresh = generator->DownloadSDK(SubmittedJob(), dir.str() + "/./", "Other", "go");
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(*fresh, dir.str() + "/Other.zip");
+  EXPECT_EQ(std::filesystem::status(*fresh).permissions() & std::filesystem::perms::owner_read,
+            std::filesystem::perms::owner_read);
+}
+
+TEST_F(GeneratorTest, DownloadFailures) {
+  vantle::terminal::SetColorsForTesting(true);
+  const std::string url = server.URL("/sdk/job-1.zip");
+  struct Case {
+    Answer answer;
+    std::string error;
+  };
+  for (const Case& c : {
+           Case{Answer{409, ""},
+                "The Corvel job is not complete and is taking longer than expected.\nTry `\x1b[0;34m" + url +
+                    "\x1b[0m` in a few minutes"},
+           Case{Answer{500, "oops"},
+                "The Corvel job is not complete and is taking longer than expected.\nTry `\x1b[0;34m" + url +
+                    "\x1b[0m` in a few minutes"},
+           Case{Answer{404, "gone"}, "\x1b[1;31mAn internal error has occurred:\n[]\x1b[0m"},
+       }) {
+    server.On("GET", "/sdk/job-1.zip", c.answer);
+    const auto downloaded = generator->DownloadSDK(SubmittedJob(), "", "MyApi", "go");
+    ASSERT_FALSE(downloaded) << c.answer.status;
+    EXPECT_EQ(downloaded.error().message, c.error) << c.answer.status;
+  }
+  EXPECT_EQ(server.Count("GET", "/sdk/job-1.zip"), 3u);
+  EXPECT_FALSE(std::filesystem::exists("MyApi.zip"));
+}
+
+TEST_F(GeneratorTest, DownloadReportsAFileThatCannotBeWritten) {
+  corvel::testing::TempDir dir;
+  server.On("GET", "/sdk/job-1.zip", Answer{200, "zip"});
+  const std::string target = dir.str() + "/missing-dir/MyApi.zip";
+
+  const auto downloaded = generator->DownloadSDK(SubmittedJob(), dir.str() + "/missing-dir", "MyApi", "go");
+  ASSERT_FALSE(downloaded);
+  EXPECT_EQ(downloaded.error().message,
+            "Unable to save the SDK file '" + target + "':\nopen " + target + ": no such file or directory");
+}
+
+TEST_F(GeneratorTest, DownloadWithoutAnAnswerIsUnexpected) {
+  server.On("GET", "/sdk/job-1.zip", Answer{403, "{}"});
+  refreshResult = vantle::Fail("expired");
+  const auto refused = generator->DownloadSDK(SubmittedJob(), "", "MyApi", "go");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "An unexpected error occurred.\nError: [Token failed to refresh]");
+
+  models::CorvelResponse unreachable;
+  unreachable.Job.URL = testing::UnreachableURL() + "/sdk.zip";
+  const auto lost = generator->DownloadSDK(unreachable, "", "MyApi", "go");
+  ASSERT_FALSE(lost);
+  EXPECT_EQ(lost.error().message.rfind("An unexpected error occurred.\nError: [", 0), 0u) << lost.error().message;
+}
+
+TEST(SdkFilename, JoinsAndCleansTheDirectoryAndName) {
+  struct Case {
+    const char* directory;
+    const char* name;
+    const char* filename;
+  };
+  for (const Case& c : {
+           Case{"out", "MyApi", "out/MyApi.zip"},
+           Case{"", "MyApi", "MyApi.zip"},
+           Case{"./out/", "MyApi", "out/MyApi.zip"},
+           Case{"out//sdks/../", "MyApi", "out/MyApi.zip"},
+           Case{"/tmp/out", "MyApi", "/tmp/out/MyApi.zip"},
+           Case{".", "MyApi", "MyApi.zip"},
+       }) {
+    EXPECT_EQ(getSdkFilename(c.directory, c.name, "go"), c.filename) << c.directory;
+    EXPECT_EQ(getSdkFilename(c.directory, c.name, "android"), c.filename) << c.directory;
+  }
+}
+
+TEST(RefreshAndFormatToken, CleansTheNewTokenAndPassesErrorsOn) {
+  auto ok = NewCorvel("https://api.ng.localhost", "acme", "t", [] { return vantle::Result<std::string>("bearer n"); });
+  EXPECT_EQ(ok->refreshAndFormatToken().value(), "Bearer n");
+  auto failing = NewCorvel("https://api.ng.localhost", "acme", "t", [] {
+    return vantle::Result<std::string>(vantle::Fail("session ended"));
+  });
+  EXPECT_EQ(failing->refreshAndFormatToken().error().message, "session ended");
+}
+
+}  // namespace
+}  // namespace corvel::api

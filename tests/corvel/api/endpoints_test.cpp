@@ -1,0 +1,91 @@
+#include "corvel/api/endpoints.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace corvel::api {
+namespace {
+
+const EndpointSettings kSettings{
+    "vantle.example",
+    "https://devservice.us-south.vantle.example",
+    "https://devservice-staging.vantle.example",
+    "https://devservice-dev.vantle.example",
+    "https://cf.ng.vantle.example",
+    "https://cf.stage1.ng.vantle.example",
+};
+
+TEST(Endpoints, RegionAndBaseURLsFollowTheEndpointAndOrganisation) {
+  struct Case {
+    const char* endpoint;
+    const char* org;
+    const char* region;
+    const char* service;
+    const char* cloudFoundry;
+  };
+  for (const Case& c : {
+           Case{"https://api.ng.vantle.example", "acme", "ng", "https://devservice.us-south.vantle.example",
+                "https://cf.ng.vantle.example"},
+           Case{"https://api.eu-gb.vantle.example", "acme", "eu-gb", "https://devservice.eu-gb.vantle.example",
+                "https://cf.eu-gb.vantle.example"},
+           Case{"https://api.au-syd.vantle.example", "acme", "au-syd", "https://devservice.au-syd.vantle.example",
+                "https://cf.au-syd.vantle.example"},
+           Case{"https://api.stage1.ng.vantle.example", "qex_sand", "ng", "https://devservice-dev.vantle.example",
+                "https://cf.stage1.ng.vantle.example"},
+           Case{"https://api.stage1.ng.vantle.example", "QEX_Sand", "ng", "https://devservice-dev.vantle.example",
+                "https://cf.stage1.ng.vantle.example"},
+           Case{"https://api.stage1.ng.vantle.example", "acme", "ng", "https://devservice-staging.vantle.example",
+                "https://cf.stage1.ng.vantle.example"},
+           Case{"https://api.stage1.eu-gb.vantle.example", "acme", "eu-gb",
+                "https://devservice-staging.vantle.example", "https://cf.stage1.eu-gb.vantle.example"},
+           // au-syd is decided before the staging marker.
+           Case{"https://api.stage1.au-syd.vantle.example", "qex_sand", "au-syd",
+                "https://devservice.au-syd.vantle.example", "https://cf.stage1.au-syd.vantle.example"},
+           // Outside the platform domain there is no region; the rules still apply.
+           Case{"https://api.other.example", "acme", "", "https://devservice..vantle.example",
+                "https://cf..vantle.example"},
+       }) {
+    const std::string region = GetRegionFromCfAPI(c.endpoint, kSettings);
+    EXPECT_EQ(region, c.region) << c.endpoint;
+    EXPECT_EQ(getCorrectCorvelAPIURL(c.endpoint, c.org, region, kSettings), c.service) << c.endpoint << " " << c.org;
+    EXPECT_EQ(getCorrectValidatorAPIURL(c.endpoint, c.org, region, kSettings), c.service) << c.endpoint << " " << c.org;
+    EXPECT_EQ(getCorrectCloudFoundryAPIURL(c.endpoint, region, kSettings), c.cloudFoundry) << c.endpoint;
+  }
+}
+
+TEST(Endpoints, EndpointsWithoutARegionLabelGetTheEmptyRegion) {
+  for (const char* endpoint : {
+           "https://api.vantle.example",           // nothing between marker and domain
+           "https://api..vantle.example",          // an empty label
+           "https://console.vantle.example",       // neither marker
+           "https://cloud.vantle.example/api",     // marker after the domain
+           "https://stage1.vantle.example",        // staging marker right before the domain
+           "https://vantle.example.api.eu-gb.net",  // domain before the marker
+           "vantle.example",
+           "",
+       }) {
+    EXPECT_EQ(GetRegionFromCfAPI(endpoint, kSettings), "") << endpoint;
+  }
+}
+
+TEST(Endpoints, TheMarkersAreCaseSensitive) {
+  EXPECT_EQ(GetRegionFromCfAPI("https://API.eu-gb.vantle.example", kSettings), "");
+  EXPECT_EQ(GetRegionFromCfAPI("https://api.STAGE1.eu-gb.vantle.example", kSettings), "STAGE1.eu-gb");
+  EXPECT_EQ(getCorrectCloudFoundryAPIURL("https://api.STAGE1.ng.vantle.example", "ng", kSettings),
+            "https://cf.ng.vantle.example");
+}
+
+TEST(Endpoints, TheBuiltInSettingsServeTheShortForms) {
+  // Tests link the loopback settings: the domain is localhost.
+  EXPECT_EQ(GetRegionFromCfAPI("http://api.eu-gb.localhost:8080"), "eu-gb");
+  EXPECT_EQ(getCorrectCloudFoundryAPIURL("http://api.eu-gb.localhost:8080", "eu-gb"),
+            getCorrectCloudFoundryAPIURL("http://api.eu-gb.localhost:8080", "eu-gb", BuiltInEndpointSettings()));
+  EXPECT_EQ(getCorrectCorvelAPIURL("http://api.ng.localhost", "acme", "ng"),
+            std::string(BuiltInEndpointSettings().serviceProductionURL));
+  EXPECT_EQ(getCorrectValidatorAPIURL("http://api.stage1.ng.localhost", "acme", "ng"),
+            std::string(BuiltInEndpointSettings().serviceStagingURL));
+}
+
+}  // namespace
+}  // namespace corvel::api

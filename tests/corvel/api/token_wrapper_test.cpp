@@ -1,0 +1,231 @@
+#include "corvel/api/token_wrapper.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corvel/api/bearer_token.hpp"
+#include "corvel/models/developer_service.hpp"
+#include "stub_server.hpp"
+
+namespace corvel::api {
+namespace {
+
+using testing::Answer;
+using testing::StubServer;
+
+class TokenWrapperTest : public ::testing::Test {
+ protected:
+  // A refresh that counts its calls and hands out `next`, or fails when empty.
+  RefreshFunc CountingRefresh(std::string next) {
+    return [this, next]() -> vantle::Result<std::string> {
+      ++refreshCalls;
+      if (next.empty()) return vantle::Fail("refresh token expired");
+      return next;
+    };
+  }
+
+  std::vector<std::string> AuthorizationsSeen() {
+    std::vector<std::string> seen;
+    for (const auto& req : server.Requests()) seen.push_back(req.get_header_value("Authorization"));
+    return seen;
+  }
+
+  StubServer server;
+  std::unique_ptr<vantle::http::Transport> transport = vantle::http::NewCurlTransport();
+  int refreshCalls = 0;
+};
+
+TEST_F(TokenWrapperTest, RefreshesOnceOnUnauthorizedOrForbiddenAndRetriesWithTheNewToken) {
+  for (const int rejection : {401, 403}) {
+    StubServer service;
+    service.On("GET", "/r", [rejection](const httplib::Request& req) {
+      if (req.get_header_value("Authorization") != "Bearer new") return Answer{rejection, "{}"};
+      return Answer{200, R"({"status":"ok"})"};
+    });
+    int calls = 0;
+    auto wrapper = NewTokenWrapper(*transport, "Bearer old", [&calls]() -> vantle::Result<std::string> {
+      ++calls;
+      return std::string("Bearer new");
+    });
+
+    models::JobStatusResponse record;
+    const auto result = wrapper->Get(service.URL("/r"), [&](std::string_view body) {
+      return models::Decode(body, record);
+    });
+    ASSERT_TRUE(result.response) << rejection;
+    EXPECT_EQ(result.response->status, 200);
+    EXPECT_EQ(result.body, R"({"status":"ok"})");
+    EXPECT_TRUE(result.errors.empty());
+    EXPECT_EQ(record.Status, "ok");
+    EXPECT_EQ(calls, 1);
+
+    // The new token stays for every later request.
+    wrapper->Get(service.URL("/r"), nullptr);
+    std::vector<std::string> seen;
+    for (const auto& req : service.Requests()) seen.push_back(req.get_header_value("Authorization"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Bearer old", "Bearer new", "Bearer new"})) << rejection;
+    EXPECT_EQ(calls, 1);
+  }
+}
+
+TEST_F(TokenWrapperTest, ASecondRejectionIsReturnedWithoutAnotherRefresh) {
+  server.On("GET", "/r", Answer{401, R"({"message":"still no"})"});
+  auto wrapper = NewTokenWrapper(*transport, "Bearer old", CountingRefresh("Bearer new"));
+
+  const auto result = wrapper->Get(server.URL("/r"), nullptr);
+  ASSERT_TRUE(result.response);
+  EXPECT_EQ(result.response->status, 401);
+  EXPECT_EQ(result.body, R"({"message":"still no"})");
+  EXPECT_TRUE(result.errors.empty());
+  EXPECT_EQ(refreshCalls, 1);
+  EXPECT_EQ(AuthorizationsSeen(), (std::vector<std::string>{"Bearer old", "Bearer new"}));
+}
+
+TEST_F(TokenWrapperTest, AFailedRefreshReturnsNoResponseAndOneFixedError) {
+  server.On("POST", "/r", Answer{403, R"({"message":"expired"})"});
+  auto wrapper = NewTokenWrapper(*transport, "Bearer old", CountingRefresh(""));
+
+  const auto result = wrapper->Post(server.URL("/r"), RequestData::Text("x"), nullptr);
+  EXPECT_FALSE(result.response);
+  EXPECT_EQ(result.body, "");
+  EXPECT_EQ(result.errors, std::vector<std::string>{"Token failed to refresh"});
+  EXPECT_EQ(refreshCalls, 1);
+  EXPECT_EQ(server.Count("POST", "/r"), 1u);
+}
+
+TEST_F(TokenWrapperTest, ServerErrorsAndTransportFailuresAreNeitherRefreshedNorRepeated) {
+  server.On("GET", "/boom", Answer{500, "internal"});
+  auto wrapper = NewTokenWrapper(*transport, "Bearer t", CountingRefresh("Bearer new"));
+
+  const auto failed = wrapper->Get(server.URL("/boom"), nullptr);
+  ASSERT_TRUE(failed.response);
+  EXPECT_EQ(failed.response->status, 500);
+  EXPECT_EQ(failed.body, "internal");
+  EXPECT_TRUE(failed.errors.empty());
+  EXPECT_EQ(server.Count("GET", "/boom"), 1u);
+
+  const auto unreachable = wrapper->Get(testing::UnreachableURL() + "/x", nullptr);
+  EXPECT_FALSE(unreachable.response);
+  EXPECT_EQ(unreachable.body, "");
+  ASSERT_EQ(unreachable.errors.size(), 1u);
+  EXPECT_FALSE(unreachable.errors[0].empty());
+  EXPECT_EQ(refreshCalls, 0);
+}
+
+TEST_F(TokenWrapperTest, QueryTextsSplitAtTheFirstEqualsSignAndEncodeTheValue) {
+  server.On("POST", "/v", Answer{200, "{}"});
+  auto wrapper = NewTokenWrapper(*transport, "Bearer t", nullptr);
+  const std::string documentURL = "https://docs.example/spec?version=2&format=json#top";
+
+  wrapper->Post(server.URL("/v"), RequestData::None(), nullptr, {"url=" + documentURL});
+
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].params.size(), 1u);
+  EXPECT_EQ(requests[0].get_param_value("url"), documentURL);
+  EXPECT_EQ(requests[0].body, "");
+}
+
+TEST_F(TokenWrapperTest, ABodyThatDoesNotDecodeIsReportedBesideTheResponse) {
+  server.On("GET", "/html", Answer{200, "<html>hello</html>", "text/html"});
+  auto wrapper = NewTokenWrapper(*transport, "Bearer t", nullptr);
+
+  models::JobStatusResponse record;
+  const auto result = wrapper->Get(server.URL("/html"), [&](std::string_view body) {
+    return models::Decode(body, record);
+  });
+  ASSERT_TRUE(result.response);
+  EXPECT_EQ(result.response->status, 200);
+  EXPECT_EQ(result.body, "<html>hello</html>");
+  EXPECT_EQ(result.response->body, "<html>hello</html>");
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_EQ(result.errors[0], models::Decode("<html>hello</html>", record).error().message);
+}
+
+TEST_F(TokenWrapperTest, BodiesAndHeadersOfEachKindOfPost) {
+  server.On("POST", "/p", Answer{201, "{}"});
+  auto wrapper = NewTokenWrapper(*transport, "Bearer t", nullptr);
+
+  wrapper->PostWithExtraHeaders(server.URL("/p"), RequestData::Record(R"({"name":"a"})"), nullptr,
+                                {{"x-codegen-origin", "cli"}, {"Authorization", "Bearer forged"}});
+  wrapper->PostWithExtraHeaders(server.URL("/p"), RequestData::Text("openapi: 3.0.0\n"), nullptr,
+                                {{"Content-Type", "text/x-yaml; charset=utf-8"}});
+  wrapper->PostWithFile(server.URL("/p"), RequestData::None(), nullptr, {}, RequestFile{"a: b\n", "../specs/api.yaml"},
+                        {"name=My Api"});
+
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(requests[0].get_header_value("x-codegen-origin"), "cli");
+  EXPECT_EQ(requests[0].get_header_value("Authorization"), "Bearer t");
+  EXPECT_EQ(requests[0].get_header_value_count("Authorization"), 1u);
+  EXPECT_EQ(requests[0].body, R"({"name":"a"})");
+
+  EXPECT_EQ(requests[1].get_header_value("Content-Type"), "text/x-yaml; charset=utf-8");
+  EXPECT_EQ(requests[1].body, "openapi: 3.0.0\n");
+
+  EXPECT_EQ(requests[2].get_param_value("name"), "My Api");
+  ASSERT_EQ(requests[2].files.size(), 1u);
+  const auto& part = requests[2].files.begin()->second;
+  EXPECT_EQ(part.name, "file");
+  EXPECT_EQ(part.filename, "../specs/api.yaml");
+  EXPECT_EQ(part.content_type, "application/octet-stream");
+  EXPECT_EQ(part.content, "a: b\n");
+  EXPECT_EQ(requests[2].get_header_value("Authorization"), "Bearer t");
+}
+
+TEST_F(TokenWrapperTest, EveryOperationSendsItsMethodWithTheToken) {
+  for (const char* method : {"GET", "POST", "DELETE"}) server.On(method, "/any", Answer{204, ""});
+  auto wrapper = NewTokenWrapper(*transport, "Bearer t", nullptr);
+  const std::string url = server.URL("/any");
+  const ExtraHeaders extra{{"X-Extra", "1"}};
+
+  struct Case {
+    const char* method;
+    bool extraHeader;
+    std::function<RequestResult()> call;
+  };
+  const std::vector<Case> cases{
+      {"DELETE", false, [&] { return wrapper->Delete(url, nullptr); }},
+      {"DELETE", true, [&] { return wrapper->DeleteWithExtraHeaders(url, nullptr, extra); }},
+      {"GET", false, [&] { return wrapper->Get(url, nullptr); }},
+      {"GET", true, [&] { return wrapper->GetWithExtraHeaders(url, nullptr, extra); }},
+      {"POST", false, [&] { return wrapper->Post(url, RequestData::None(), nullptr); }},
+      {"POST", true, [&] { return wrapper->PostWithExtraHeaders(url, RequestData::None(), nullptr, extra); }},
+      {"POST", true, [&] { return wrapper->PostWithFile(url, RequestData::None(), nullptr, extra, {"c", "f"}); }},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto result = cases[i].call();
+    ASSERT_TRUE(result.response) << i;
+    EXPECT_EQ(result.response->status, 204) << i;
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), i + 1);
+    EXPECT_EQ(requests[i].method, cases[i].method) << i;
+    EXPECT_EQ(requests[i].get_header_value("Authorization"), "Bearer t") << i;
+    EXPECT_EQ(requests[i].has_header("X-Extra"), cases[i].extraHeader) << i;
+  }
+}
+
+TEST(BearerToken, OnlyTheFirstLowerCaseSchemeWordIsCapitalised) {
+  struct Case {
+    const char* token;
+    const char* cleaned;
+  };
+  for (const Case& c : {
+           Case{"bearer abc", "Bearer abc"},
+           Case{"Bearer abc", "Bearer abc"},
+           Case{"Bearer abcbearerdef bearer", "Bearer abcBearerdef bearer"},
+           Case{"bearer bearer", "Bearer bearer"},
+           Case{"BEARER abc", "BEARER abc"},
+           Case{"", ""},
+       }) {
+    EXPECT_EQ(cleanTokenForCorvel(c.token), c.cleaned) << c.token;
+    EXPECT_EQ(cleanTokenForOpenAPIValidator(c.token), c.cleaned) << c.token;
+  }
+}
+
+}  // namespace
+}  // namespace corvel::api
