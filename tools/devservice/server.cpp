@@ -1,0 +1,122 @@
+#include "server.hpp"
+
+#include <chrono>
+
+namespace corvel::devservice {
+namespace {
+
+// Large enough for any real OpenAPI document, small enough to keep a runaway
+// client from exhausting memory.
+constexpr std::size_t kMaxPayload = 64u * 1024u * 1024u;
+
+void Configure(httplib::Server& listener, Service& service, bool overTls) {
+  const auto handler = [&service, overTls](const httplib::Request& request, httplib::Response& response) {
+    service.Handle(request, response, overTls);
+  };
+  listener.Get(".*", handler);
+  listener.Post(".*", handler);
+  listener.Put(".*", handler);
+  listener.Patch(".*", handler);
+  listener.Delete(".*", handler);
+  listener.Options(".*", handler);
+  // A request without Content-Length or Transfer-Encoding has an empty body,
+  // but the listener would answer 400 to such a POST before any handler runs.
+  listener.set_pre_routing_handler([handler](const httplib::Request& request, httplib::Response& response) {
+    const bool bodyMethod = request.method == "POST" || request.method == "PUT" || request.method == "PATCH" ||
+                            request.method == "DELETE";
+    if (!bodyMethod || request.has_header("Content-Length") || request.has_header("Transfer-Encoding")) {
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    handler(request, response);
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  listener.set_payload_max_length(kMaxPayload);
+  // Idle keep-alive connections hold a worker until they time out; a short
+  // timeout keeps Stop prompt.
+  listener.set_keep_alive_timeout(1);
+  listener.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+    response.status = 500;
+    response.set_content(R"({"message":"internal error of the stand-in service"})", "application/json");
+  });
+}
+
+vantle::Result<int> Bind(httplib::Server& listener, const std::string& address, int port, const char* what) {
+  if (port == 0) {
+    const int chosen = listener.bind_to_any_port(address);
+    if (chosen <= 0) return vantle::Fail(std::string("cannot listen for ") + what + " on " + address);
+    return chosen;
+  }
+  if (!listener.bind_to_port(address, port)) {
+    return vantle::Fail(std::string("cannot listen for ") + what + " on " + address + ":" + std::to_string(port));
+  }
+  return port;
+}
+
+// listen_after_bind marks the listener running only once its thread is in
+// the accept loop; a stop before that would be lost.
+void WaitUntilRunning(const httplib::Server& listener) {
+  for (int i = 0; i < 5000 && !listener.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A listener that was bound but will not serve still holds its socket, which
+// only its accept loop closes: run the loop just long enough to stop it.
+void Abandon(httplib::Server& listener) {
+  std::thread loop([&listener] { listener.listen_after_bind(); });
+  WaitUntilRunning(listener);
+  listener.stop();
+  loop.join();
+}
+
+}  // namespace
+
+vantle::Result<std::unique_ptr<Server>> Server::Start(Fixture fixture, const ServerSettings& settings) {
+  std::unique_ptr<RequestLog> log;
+  if (!settings.logFile.empty()) {
+    auto opened = RequestLog::Open(settings.logFile);
+    if (!opened) return vantle::Fail(opened.error().message);
+    log = std::move(*opened);
+  }
+  std::unique_ptr<Server> server(new Server());
+  server->service_ = std::make_unique<Service>(std::move(fixture), std::move(log));
+  server->http_ = std::make_unique<httplib::Server>();
+  Configure(*server->http_, *server->service_, false);
+  auto port = Bind(*server->http_, settings.bindAddress, settings.port, "HTTP");
+  if (!port) return vantle::Fail(port.error().message);
+  server->port_ = *port;
+  if (settings.tls) {
+    const TlsSettings& tls = *settings.tls;
+    server->https_ = std::make_unique<httplib::SSLServer>(tls.certificateFile.c_str(), tls.privateKeyFile.c_str());
+    if (!server->https_->is_valid()) {
+      Abandon(*server->http_);
+      return vantle::Fail("cannot use the certificate '" + tls.certificateFile + "' with the key '" +
+                          tls.privateKeyFile + "'");
+    }
+    Configure(*server->https_, *server->service_, true);
+    const int wanted = tls.port >= 0 ? tls.port : (settings.port == 0 ? 0 : server->port_ + 1);
+    auto tlsPort = Bind(*server->https_, settings.bindAddress, wanted, "HTTPS");
+    if (!tlsPort) {
+      Abandon(*server->http_);
+      return vantle::Fail(tlsPort.error().message);
+    }
+    server->tlsPort_ = *tlsPort;
+  }
+  server->service_->SetPorts(server->port_, server->tlsPort_);
+  server->httpThread_ = std::thread([listener = server->http_.get()] { listener->listen_after_bind(); });
+  WaitUntilRunning(*server->http_);
+  if (server->https_) {
+    server->httpsThread_ = std::thread([listener = server->https_.get()] { listener->listen_after_bind(); });
+    WaitUntilRunning(*server->https_);
+  }
+  return server;
+}
+
+Server::~Server() { Stop(); }
+
+void Server::Stop() {
+  if (http_) http_->stop();
+  if (https_) https_->stop();
+  if (httpThread_.joinable()) httpThread_.join();
+  if (httpsThread_.joinable()) httpsThread_.join();
+}
+
+}  // namespace corvel::devservice
