@@ -18,15 +18,16 @@ bool IsYaml(std::string_view openAPI) {
   const unsigned char* input =
       openAPI.empty() ? nothing : reinterpret_cast<const unsigned char*>(openAPI.data());
   yaml_parser_set_input_string(&parser, input, openAPI.size());
-  // Walking the events is enough to find every syntax error; no document tree is
-  // built, so aliases are never expanded.
+  // Loading each document also catches what the event stream alone lets
+  // through, such as an alias to an anchor that was never defined. Aliases stay
+  // references in the loaded tree; nothing is expanded.
   bool accepted = false;
   for (;;) {
-    yaml_event_t event;
-    if (yaml_parser_parse(&parser, &event) == 0) break;
-    const bool end = event.type == YAML_STREAM_END_EVENT;
-    yaml_event_delete(&event);
-    if (end) {
+    yaml_document_t document;
+    if (yaml_parser_load(&parser, &document) == 0) break;
+    const bool endOfStream = yaml_document_get_root_node(&document) == nullptr;
+    yaml_document_delete(&document);
+    if (endOfStream) {
       accepted = true;
       break;
     }

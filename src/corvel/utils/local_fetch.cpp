@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "corvel/i18n/i18n.hpp"
+#include "corvel/i18n/translate.hpp"
 #include "corvel/utils/format_sniffing.hpp"
 #include "hostlib/terminal/color.hpp"
 
