@@ -21,6 +21,8 @@ vantle::i18n::TranslateFunc& CurrentT() {
 
 std::string T(std::string_view id, const vantle::i18n::Values& values) { return CurrentT()(id, values); }
 
+const vantle::i18n::TranslateFunc& GetT() { return CurrentT(); }
+
 void SetT(vantle::i18n::TranslateFunc translate) { CurrentT() = translate ? std::move(translate) : English(); }
 
 }  // namespace corvel::i18n

@@ -15,4 +15,7 @@ std::string T(std::string_view id, const vantle::i18n::Values& values = {});
 // Installs the function that T calls (the result of Init).
 void SetT(vantle::i18n::TranslateFunc translate);
 
+// The function T calls, for handing on to a loaded module.
+const vantle::i18n::TranslateFunc& GetT();
+
 }  // namespace corvel::i18n

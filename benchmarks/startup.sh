@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Start-up time of the paths that make no request, against a C++ hello world,
+# in one hyperfine run: the handshake, a command's help, a not-logged-in failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build/default}
+cmake --build "$build" --target corvel hello_world >/dev/null
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export VANTLE_HOME="$home" VANTLE_COLOR=false
+"$build/src/corvel/corvel" SendMetadata >/dev/null   # creates the default files once
+
+hyperfine -N --warmup 20 --min-runs 200 --export-markdown "${1:-/dev/stdout}" \
+  -n hello_world "$build/benchmarks/hello_world" \
+  -n SendMetadata "$build/src/corvel/corvel SendMetadata" \
+  -n "generate help" "$build/src/corvel/corvel generate help" \
+  -n "list (not logged in)" "$build/src/corvel/corvel list" \
+  --ignore-failure

@@ -1,0 +1,8 @@
+// The entry point of the loadable network module: the executables load this
+// module, and with it libcurl, only when a command makes its first request.
+#include "hostlib/http/module/curl_module.hpp"
+
+extern "C" __attribute__((visibility("default"))) vantle::http::Transport* vantle_http_new_curl_transport(
+    const vantle::http::TransportOptions* options) {
+  return vantle::http::NewCurlTransport(options ? *options : vantle::http::TransportOptions{}).release();
+}
