@@ -1,6 +1,7 @@
 #include "corvel/commands/app_definition.hpp"
 
 #include "corvel/commands/command_table.hpp"
+#include "corvel/commands/default_client_factory.hpp"
 #include "corvel/commands/generate.hpp"
 #include "corvel/commands/list.hpp"
 #include "corvel/commands/validate.hpp"
@@ -11,23 +12,24 @@ namespace corvel::commands {
 namespace {
 
 std::function<void(vantle::cli::Context&)> ActionFor(const std::string& commandName,
-                                                     vantle::plugin::PluginContext& context) {
+                                                     vantle::plugin::PluginContext& context,
+                                                     api::ClientFactory& factory) {
   if (commandName == "generate") {
-    return [&context](vantle::cli::Context& cliContext) {
+    return [&context, &factory](vantle::cli::Context& cliContext) {
       const auto ui = vantle::terminal::NewStdUI();
-      Generate(*ui, context, PlatformTable(), LocationTable()).Run(cliContext);
+      Generate(*ui, context, PlatformTable(), LocationTable(), factory).Run(cliContext);
     };
   }
   if (commandName == "validate") {
-    return [&context](vantle::cli::Context& cliContext) {
+    return [&context, &factory](vantle::cli::Context& cliContext) {
       const auto ui = vantle::terminal::NewStdUI();
-      Validate(*ui, context, LocationTable()).Run(cliContext);
+      Validate(*ui, context, LocationTable(), factory).Run(cliContext);
     };
   }
   if (commandName == "list") {
-    return [&context](vantle::cli::Context& cliContext) {
+    return [&context, &factory](vantle::cli::Context& cliContext) {
       const auto ui = vantle::terminal::NewStdUI();
-      List(*ui, context).Run(cliContext);
+      List(*ui, context, factory).Run(cliContext);
     };
   }
   return {};
@@ -37,13 +39,19 @@ std::function<void(vantle::cli::Context&)> ActionFor(const std::string& commandN
 
 vantle::cli::Application GetPluginAppDefinition(const std::string& name, vantle::plugin::PluginContext& context,
                                                 std::int64_t major, std::int64_t minor, std::int64_t build) {
+  return GetPluginAppDefinition(name, context, major, minor, build, DefaultClientFactory());
+}
+
+vantle::cli::Application GetPluginAppDefinition(const std::string& name, vantle::plugin::PluginContext& context,
+                                                std::int64_t major, std::int64_t minor, std::int64_t build,
+                                                api::ClientFactory& factory) {
   vantle::cli::Application app;
   app.CommandHelpTemplate = CommandHelpTemplate();
   app.Name = vantle::fmt::Sprintf("vantle %v", name);
   app.Version = vantle::fmt::Sprintf("%v.%v.%v", major, minor, build);
   for (vantle::cli::Command command : CliCommands()) {
     command.Category.clear();
-    command.Action = ActionFor(command.Name, context);
+    command.Action = ActionFor(command.Name, context, factory);
     app.Commands.push_back(std::move(command));
   }
   return app;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "corvel/api/client_factory.hpp"
 #include "hostlib/cli/application.hpp"
 #include "hostlib/plugin/plugin_context.hpp"
 
@@ -14,5 +15,9 @@ namespace corvel::commands {
 // command with a new standard UI and `context`, which must outlive the result.
 vantle::cli::Application GetPluginAppDefinition(const std::string& name, vantle::plugin::PluginContext& context,
                                                 std::int64_t major, std::int64_t minor, std::int64_t build);
+// The same with the commands' clients made by `factory`, which must outlive the result.
+vantle::cli::Application GetPluginAppDefinition(const std::string& name, vantle::plugin::PluginContext& context,
+                                                std::int64_t major, std::int64_t minor, std::int64_t build,
+                                                api::ClientFactory& factory);
 
 }  // namespace corvel::commands

@@ -5,6 +5,7 @@
 
 #include "corvel/commands/app_definition.hpp"
 #include "corvel/commands/command_table.hpp"
+#include "corvel/commands/default_client_factory.hpp"
 #include "hostlib/common/exit_request.hpp"
 #include "hostlib/terminal/color.hpp"
 #include "hostlib/trace/program_logger.hpp"
@@ -29,6 +30,8 @@ void PrintDevConsoleBanner(vantle::plugin::PluginContext& context) {
 
 }  // namespace
 
+CorvelPlugin::CorvelPlugin() : factory_(DefaultClientFactory()) {}
+
 vantle::plugin::PluginMetadata CorvelPlugin::GetMetadata() {
   return vantle::plugin::PluginMetadata{
       .Name = "corvel",
@@ -42,7 +45,7 @@ vantle::plugin::PluginMetadata CorvelPlugin::GetMetadata() {
 void CorvelPlugin::Run(vantle::plugin::PluginContext& context, const std::vector<std::string>& args) {
   try {
     PrintDevConsoleBanner(context);
-    vantle::cli::Application app = GetPluginAppDefinition("corvel", context, 0, 1, 12);
+    vantle::cli::Application app = GetPluginAppDefinition("corvel", context, 0, 1, 12, factory_);
     std::vector<std::string> parserArgs{"corvel"};
     parserArgs.insert(parserArgs.end(), args.begin(), args.end());
     (void)app.Run(parserArgs);  // the parser has already shown what went wrong

@@ -5,12 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "corvel/api/client_factory.hpp"
 #include "hostlib/plugin/plugin.hpp"
 
 namespace corvel::commands {
 
 class CorvelPlugin : public vantle::plugin::Plugin {
  public:
+  // Commands get the real clients.
+  CorvelPlugin();
+  // Commands get their clients from `factory`, which must outlive the plugin.
+  explicit CorvelPlugin(api::ClientFactory& factory) : factory_(factory) {}
+
   // Built fresh on every call from the start-up command table.
   vantle::plugin::PluginMetadata GetMetadata() override;
 
@@ -18,6 +24,9 @@ class CorvelPlugin : public vantle::plugin::Plugin {
   // trace logger; an orderly failure passes on to the caller, and any other
   // fault is turned into one carrying its description.
   void Run(vantle::plugin::PluginContext& context, const std::vector<std::string>& args) override;
+
+ private:
+  api::ClientFactory& factory_;
 };
 
 }  // namespace corvel::commands

@@ -1,12 +1,20 @@
 #include "corvel/commands/generate.hpp"
 
 #include <array>
+#include <filesystem>
+#include <memory>
 #include <string_view>
 
+#include "corvel/commands/command_failure.hpp"
+#include "corvel/commands/default_client_factory.hpp"
+#include "corvel/commands/friendly_platform.hpp"
 #include "corvel/commands/location_flag.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "corvel/utils/command_outcome.hpp"
+#include "corvel/utils/local_fetch.hpp"
 #include "corvel/utils/sdk_name.hpp"
+#include "corvel/utils/unzip.hpp"
+#include "hostlib/terminal/color.hpp"
 
 namespace corvel::commands {
 namespace {
@@ -22,7 +30,19 @@ std::optional<std::string> PlatformName(const vantle::cli::Context& cliContext, 
   return std::nullopt;
 }
 
+std::string Blue(std::string_view text) { return vantle::terminal::ColorizeBold(text, vantle::terminal::Blue); }
+
+std::string FriendlyName(const std::string& platform) {
+  const auto& names = ToFriendlyPlatform();
+  const auto it = names.find(platform);
+  return it != names.end() ? it->second : platform;
+}
+
 }  // namespace
+
+Generate::Generate(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, const FlagTable& platforms,
+                   const FlagTable& location)
+    : Generate(ui, context, platforms, location, DefaultClientFactory()) {}
 
 void Generate::Run(const vantle::cli::Context& cliContext) {
   const std::vector<std::string> args = utils::BeginCommand(cliContext, ui, "generate");
@@ -46,12 +66,72 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
   const std::string outputDirectory = cliContext.String("output");
   const bool unzip = cliContext.Bool("unzip");
 
-  // ---- Service work -------------------------------------------------------
-  // Next: the progress line, the generator and validator clients built from the
-  // context, the submit by location kind, the wait, the download and the unzip.
-  (void)sdkName;
-  (void)outputDirectory;
-  (void)unzip;
+  // The name becomes the archive's file name inside the output directory, so a
+  // name that would leave it (or name no file) is refused before any request.
+  if (const vantle::Status usable = utils::ValidateSDKName(sdkName); !usable) {
+    FailCommand(ui, usable.error().message);
+  }
+
+  const std::string locale = context.Locale();
+  utils::UISpinnerStart(i18n::T("GeneratingSpinnerMessage_NAME_PLATFORM",
+                                {{"NAME", Blue(sdkName)}, {"PLATFORM", Blue(FriendlyName(*platform))}}),
+                        locale);
+
+  vantle::plugin::PluginContext& ctx = context;
+  const api::RefreshFunc refresh = [&ctx] { return ctx.RefreshUAAToken(); };
+  const std::string apiEndpoint = context.APIEndpoint();
+  const std::string org = context.CurrentOrg().Name;
+  const std::string token = context.UAAToken();
+  const std::unique_ptr<api::Corvel> generator = factory.NewCorvel(apiEndpoint, org, token, refresh);
+  const std::unique_ptr<api::OpenAPIValidator> validator = factory.NewOpenAPIValidator(apiEndpoint, org, token, refresh);
+
+  vantle::Result<models::CorvelResponse> submitted;
+  if (*locationKind == "file") {
+    submitted = generator->GenerateSDKFromOpenAPIFile(sdkName, documentLocation, *platform);
+  } else if (*locationKind == "remote") {
+    submitted = generator->GenerateSDKFromOpenAPIURL(sdkName, documentLocation, *platform);
+  } else if (*locationKind == "appName") {
+    const std::string spaceGUID = context.CurrentSpace().GUID;
+    const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry =
+        factory.NewCloudFoundryAPI(apiEndpoint, *validator, token, refresh);
+    const vantle::Result<std::string> url = cloudFoundry->GetAppsOpenAPIURL(documentLocation, spaceGUID);
+    if (!url) FailCommand(ui, url.error().message);
+    submitted = generator->GenerateSDKFromOpenAPIURL(sdkName, *url, *platform);
+  } else {
+    const vantle::Result<utils::LocalSpec> spec = utils::GetSpecFromLocalhost(documentLocation);
+    if (!spec) FailCommand(ui, spec.error().message);
+    submitted = generator->GenerateSDKFromLocalData(sdkName, spec->document, *platform, spec->contentType);
+  }
+  if (!submitted) FailCommand(ui, submitted.error().message);
+
+  if (const vantle::Status finished = generator->WaitForSDKJobToFinish(submitted->Job.ID); !finished) {
+    FailCommand(ui, finished.error().message);
+  }
+
+  const vantle::Result<std::string> archive = generator->DownloadSDK(*submitted, outputDirectory, sdkName, *platform);
+  if (!archive) FailCommand(ui, archive.error().message);
+
+  if (!unzip) {
+    ui.Say("%s", i18n::T("SDKSuccessNoUnzip_NAME_FILENAME", {{"NAME", Blue(sdkName)}, {"FILENAME", Blue(*archive)}}));
+    ui.Ok();
+    return;
+  }
+
+  const std::string target = outputDirectory.empty() ? "." : outputDirectory;
+  utils::UISpinnerStart(i18n::T("UnzipSpinnerMessage_FILE", {{"FILE", Blue(target)}}), locale);
+  if (const vantle::Status unpacked = utils::Unzip(*archive, target); !unpacked) {
+    // The archive stays where the download put it, so nothing is lost.
+    FailCommand(ui, i18n::T("UnzipFailed"));
+  }
+  if (target == ".") {
+    ui.Say("%s", i18n::T("SDKSuccessCurrentDirectory_NAME", {{"Name", Blue(sdkName)}}));
+  } else {
+    ui.Say("%s", i18n::T("SDKSuccessTargetDirectory_NAME_TARGET", {{"Name", Blue(sdkName)}, {"TARGET", Blue(target)}}));
+  }
+  // The unpacked tree is what the user asked for; a leftover archive is harmless.
+  std::error_code ignored;
+  std::filesystem::remove(*archive, ignored);
+  ui.Ok();
 }
 
 }  // namespace corvel::commands

@@ -1,6 +1,7 @@
 // `sdk generate`: makes a client SDK for one platform from one OpenAPI document.
 #pragma once
 
+#include "corvel/api/client_factory.hpp"
 #include "corvel/commands/command_table.hpp"
 #include "hostlib/cli/context.hpp"
 #include "hostlib/plugin/plugin_context.hpp"
@@ -11,8 +12,10 @@ namespace corvel::commands {
 class Generate {
  public:
   Generate(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, const FlagTable& platforms,
-           const FlagTable& location)
-      : ui(ui), context(context), platforms(platforms), location(location) {}
+           const FlagTable& location);
+  Generate(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, const FlagTable& platforms,
+           const FlagTable& location, api::ClientFactory& factory)
+      : ui(ui), context(context), platforms(platforms), location(location), factory(factory) {}
 
   // The parser action of the command.
   void Run(const vantle::cli::Context& cliContext);
@@ -22,6 +25,7 @@ class Generate {
   vantle::plugin::PluginContext& context;
   const FlagTable& platforms;
   const FlagTable& location;
+  api::ClientFactory& factory;
 };
 
 }  // namespace corvel::commands

@@ -1,6 +1,7 @@
 // `sdk list`: the applications of a space with the state of their OpenAPI documents.
 #pragma once
 
+#include "corvel/api/client_factory.hpp"
 #include "hostlib/cli/context.hpp"
 #include "hostlib/plugin/plugin_context.hpp"
 #include "hostlib/terminal/ui.hpp"
@@ -9,7 +10,9 @@ namespace corvel::commands {
 
 class List {
  public:
-  List(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context) : ui(ui), context(context) {}
+  List(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context);
+  List(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, api::ClientFactory& factory)
+      : ui(ui), context(context), factory(factory) {}
 
   // The parser action of the command.
   void Run(const vantle::cli::Context& cliContext);
@@ -17,6 +20,7 @@ class List {
  private:
   vantle::terminal::UI& ui;
   vantle::plugin::PluginContext& context;
+  api::ClientFactory& factory;
 };
 
 }  // namespace corvel::commands

@@ -1,18 +1,34 @@
 #include "corvel/commands/validate.hpp"
 
+#include "corvel/commands/command_failure.hpp"
+#include "corvel/commands/default_client_factory.hpp"
 #include "corvel/commands/location_flag.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "corvel/utils/command_outcome.hpp"
+#include "corvel/utils/local_fetch.hpp"
 #include "hostlib/common/exit_request.hpp"
+#include "hostlib/terminal/color.hpp"
 
 namespace corvel::commands {
+namespace {
+
+constexpr std::size_t kDisplayLength = 40;
+
+}  // namespace
+
+std::string ValidationDisplayForm(const std::string& argument) {
+  if (argument.size() <= kDisplayLength) return argument;
+  return argument.substr(0, kDisplayLength) + "...";
+}
+
+Validate::Validate(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, const FlagTable& location)
+    : Validate(ui, context, location, DefaultClientFactory()) {}
 
 void Validate::Run(const vantle::cli::Context& cliContext) {
   const std::vector<std::string> args = utils::BeginCommand(cliContext, ui, "validate");
 
   if (const vantle::Status loggedIn = utils::FailIfUserisNotLoggedIn(context); !loggedIn) {
-    ui.Failed("%s", loggedIn.error().message);
-    vantle::RaiseOrderlyFailure();
+    FailCommand(ui, loggedIn.error().message);
   }
 
   if (args.size() != 1) utils::FailWithUsage(cliContext, ui);
@@ -21,11 +37,48 @@ void Validate::Run(const vantle::cli::Context& cliContext) {
   if (!locationKind) utils::FailWithUsage(cliContext, ui, {i18n::T("NoLocationFlagSet")});
 
   const std::string& argument = args[0];
+  const std::string locale = context.Locale();
 
-  // ---- Service work -------------------------------------------------------
-  // Next: the progress lines, the validator built from the context, the
-  // validation by location kind and its outcome.
-  (void)argument;
+  utils::UISpinnerStart(" ", locale);
+
+  vantle::plugin::PluginContext& ctx = context;
+  const api::RefreshFunc refresh = [&ctx] { return ctx.RefreshUAAToken(); };
+  const std::unique_ptr<api::OpenAPIValidator> validator =
+      factory.NewOpenAPIValidator(context.APIEndpoint(), context.CurrentOrg().Name, context.UAAToken(), refresh);
+
+  utils::UISpinnerStart(
+      i18n::T("ValidationSpinnerMessage_URL",
+              {{"URL", vantle::terminal::ColorizeBold(ValidationDisplayForm(argument), vantle::terminal::Blue)}}),
+      locale);
+
+  api::ValidationOutcome outcome;
+  if (*locationKind == "file") {
+    outcome = validator->ValidateOpenAPIDefinitonFromFile(argument);
+  } else if (*locationKind == "remote") {
+    outcome = validator->ValidateOpenAPIDefinitionFromURL(argument);
+  } else if (*locationKind == "appName") {
+    const std::string spaceGUID = context.CurrentSpace().GUID;
+    const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry =
+        factory.NewCloudFoundryAPI(context.APIEndpoint(), *validator, context.UAAToken(), refresh);
+    const vantle::Result<std::string> url = cloudFoundry->GetAppsOpenAPIURL(argument, spaceGUID);
+    if (!url) FailCommand(ui, url.error().message);
+    outcome = validator->ValidateOpenAPIDefinitionFromURL(*url);
+  } else {
+    const vantle::Result<utils::LocalSpec> spec = utils::GetSpecFromLocalhost(argument);
+    if (!spec) FailCommand(ui, spec.error().message);
+    outcome = validator->ValidateOpenAPIDefinitionFromLocalHost(spec->document, spec->contentType);
+  }
+
+  utils::UISpinnerStop();
+  if (!outcome) {
+    ui.Say("%s", i18n::T("FailedValidation_DETAILS", {{"DETAILS", outcome.error().message}}));
+    // A document judged invalid is a normal end; a validation that got no
+    // verdict at all (no answer, unreadable file, service error) is a failure.
+    if (!outcome.error().verdict) vantle::RaiseOrderlyFailure();
+    return;
+  }
+  ui.Say("%s", i18n::T("SuccessfulValidation"));
+  ui.Ok();
 }
 
 }  // namespace corvel::commands

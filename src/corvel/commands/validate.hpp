@@ -1,6 +1,9 @@
 // `sdk validate`: tells whether one OpenAPI document is fit for SDK generation.
 #pragma once
 
+#include <string>
+
+#include "corvel/api/client_factory.hpp"
 #include "corvel/commands/command_table.hpp"
 #include "hostlib/cli/context.hpp"
 #include "hostlib/plugin/plugin_context.hpp"
@@ -8,10 +11,15 @@
 
 namespace corvel::commands {
 
+// The argument as a progress line shows it: at most 40 bytes, then "...".
+std::string ValidationDisplayForm(const std::string& argument);
+
 class Validate {
  public:
-  Validate(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, const FlagTable& location)
-      : ui(ui), context(context), location(location) {}
+  Validate(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, const FlagTable& location);
+  Validate(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, const FlagTable& location,
+           api::ClientFactory& factory)
+      : ui(ui), context(context), location(location), factory(factory) {}
 
   // The parser action of the command.
   void Run(const vantle::cli::Context& cliContext);
@@ -20,6 +28,7 @@ class Validate {
   vantle::terminal::UI& ui;
   vantle::plugin::PluginContext& context;
   const FlagTable& location;
+  api::ClientFactory& factory;
 };
 
 }  // namespace corvel::commands

@@ -5,9 +5,11 @@
 #include "corvel/commands/corvel_plugin.hpp"
 #include "corvel/commands/english_fixture.hpp"
 #include "corvel/commands/fake_plugin_context.hpp"
+#include "corvel/commands/stand_in_factory.hpp"
 #include "hostlib/common/exit_request.hpp"
 #include "hostlib/plugin/run.hpp"
 #include "hostlib/trace/program_logger.hpp"
+#include "support/temp_dir.hpp"
 
 namespace corvel::commands {
 namespace {
@@ -31,14 +33,23 @@ struct Outcome {
   std::string err;
 };
 
+// Commands that get past their front checks talk to a stand-in service.
 class DispatchTest : public corvel::testing::EnglishFixture {
  protected:
+  DispatchTest()
+      : service_(corvel::testing::ReadFile(std::string(CORVEL_COMMANDS_FIXTURES) + "/world.json"),
+                 CORVEL_EXAMPLES_DIR),
+        factory_(service_) {
+    context_.apiEndpoint = service_.APIEndpoint();
+    context_.userGUID = "user-1";
+  }
+
   Outcome Run(const Args& args) {
     CaptureOutput out(std::cout);
     CaptureOutput err(std::cerr);
     Outcome outcome;
     try {
-      CorvelPlugin plugin;
+      CorvelPlugin plugin(factory_);
       plugin.Run(context_, args);
     } catch (const vantle::ExitRequest& exit) {
       outcome.status = vantle::plugin::FinishRun(exit);
@@ -59,6 +70,8 @@ class DispatchTest : public corvel::testing::EnglishFixture {
     return "FAILED\nIncorrect Usage.\n\n" + messages + HelpOf(command);
   }
 
+  corvel::testing::StandInService service_;
+  corvel::testing::StandInClientFactory factory_;
   FakePluginContext context_;
 };
 
@@ -159,8 +172,8 @@ TEST_F(DispatchTest, TheLoginCheckComesBeforeTheArgumentChecks) {
 TEST_F(DispatchTest, CommandLineChecksOfEachCommand) {
   struct Case {
     Args args;
-    std::string messages;  // of the usage failure; none when the line is accepted
-    bool accepted = false;
+    std::string messages;   // of the usage failure; none when the line is accepted
+    std::string firstLine = {};  // of an accepted line: the command's first progress line
   };
   const Case cases[] = {
       {{"generate", "-f", "--go"}, ""},
@@ -168,22 +181,24 @@ TEST_F(DispatchTest, CommandLineChecksOfEachCommand) {
       {{"generate", "spec.yaml"}, kNoLocation},  // a missing location hides a missing platform
       {{"generate", "spec.yaml", "-f"}, kNoPlatform},
       {{"generate", "-f", "spec.yaml", "--go", "MyApi"}, kNoPlatform},  // --go came after a positional argument
-      {{"generate", "spec.yaml", "MyApi", "-f", "--go"}, "", true},
-      {{"generate", "-a", "-f", "--ios", "--go", "app", "Name", "extra"}, "", true},
+      {{"generate", "spec.yaml", "MyApi", "-f", "--go"}, "", "Generating the 'MyApi' SDK for the Go platform...\n"},
+      {{"generate", "-a", "-f", "--ios", "--go", "app", "Name", "extra"},
+       "",
+       "Generating the 'Name' SDK for the iOS Swift platform...\n"},
       {{"validate", "-f"}, ""},
       {{"validate", "a.yaml", "b.yaml", "-f"}, ""},
       {{"validate", "spec.yaml"}, kNoLocation},
-      {{"validate", "-f", "-r", "spec.yaml"}, "", true},
+      {{"validate", "-f", "-r", "spec.yaml"}, "", " ...\nValidating OpenAPI at spec.yaml...\n"},
       {{"list", "a", "b"}, ""},
       {{"list", "help", "extra"}, ""},  // not a help request
-      {{"list"}, "", true},
-      {{"list", "other-space", "--url"}, "", true},
+      {{"list"}, "", "Getting apps from dev...\n"},
+      {{"list", "other-space", "--url"}, "", "Getting apps from other-space...\n"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = Run(c.args);
-    if (c.accepted) {
-      EXPECT_EQ(outcome.status, 0) << ::testing::PrintToString(c.args);
-      EXPECT_EQ(outcome.out, "") << ::testing::PrintToString(c.args);
+    if (!c.firstLine.empty()) {
+      EXPECT_EQ(outcome.out.rfind(c.firstLine, 0), 0u) << ::testing::PrintToString(c.args) << outcome.out;
+      EXPECT_EQ(outcome.out.find("Incorrect Usage."), std::string::npos) << ::testing::PrintToString(c.args);
     } else {
       EXPECT_EQ(outcome.status, 1) << ::testing::PrintToString(c.args);
       EXPECT_EQ(outcome.out, UsageFailure(c.args[0], c.messages)) << ::testing::PrintToString(c.args);

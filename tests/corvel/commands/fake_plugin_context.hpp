@@ -19,6 +19,7 @@ class FakePluginContext : public vantle::plugin::PluginContext {
   std::string uaaToken = "bearer uaa";
   std::string iamToken = "Bearer iam";
   std::string locale;
+  std::string userGUID;
   bool orgLookupFails = false;  // CurrentOrg throws, as an unforeseen fault would
 
   std::string APIEndpoint() override { return apiEndpoint; }
@@ -56,7 +57,7 @@ class FakePluginContext : public vantle::plugin::PluginContext {
   std::string UAARefreshToken() override { return {}; }
   std::string UAAToken() override { return uaaToken; }
   std::string UserEmail() override { return {}; }
-  std::string UserGUID() override { return {}; }
+  std::string UserGUID() override { return userGUID; }
   std::string Username() override { return {}; }
   bool VersionCheckEnabled() override { return false; }
 };

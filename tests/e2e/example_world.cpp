@@ -1,0 +1,68 @@
+#include "e2e/example_world.hpp"
+
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "fixture.hpp"
+
+namespace corvel::e2e {
+
+std::string LocalURL(const std::string& host) { return "http://" + host + ":" + std::to_string(kLocalPort); }
+
+std::string ExampleWorld::AccessToken() {
+  const auto world = nlohmann::json::parse(corvel::testing::ReadFile(Examples() / "fixture.json"));
+  return world.at("auth").at("access_tokens").at(0).at("token").get<std::string>();
+}
+
+LoginState DemoLogin() {
+  const std::string token = ExampleWorld::AccessToken();
+  return LoginState{
+      .target = LocalURL("api.ng.localhost"),
+      .uaaEndpoint = LocalURL("uaa.localhost"),
+      .accessToken = "bearer " + token,
+      .refreshToken = "demo-uaa-refresh-token",
+      .iamToken = "Bearer " + token,
+      .orgGUID = ExampleWorld::kOrgGUID,
+      .orgName = "demo-org",
+      .spaceGUID = ExampleWorld::kDevSpaceGUID,
+      .spaceName = "dev",
+  };
+}
+
+std::unique_ptr<corvel::devservice::Server>& E2ETest::Service() {
+  static std::unique_ptr<corvel::devservice::Server> service;
+  return service;
+}
+
+void E2ETest::SetUpTestSuite() {
+  auto fixture = corvel::devservice::LoadFixture(ExampleWorld::Examples() / "fixture.json");
+  ASSERT_TRUE(fixture) << fixture.error().message;
+  corvel::devservice::ServerSettings settings;
+  settings.port = kLocalPort;
+  auto server = corvel::devservice::Server::Start(std::move(*fixture), settings);
+  ASSERT_TRUE(server) << server.error().message;
+  Service() = std::move(*server);
+}
+
+void E2ETest::TearDownTestSuite() { Service().reset(); }
+
+void E2ETest::SetUp() {
+  ASSERT_TRUE(Service()) << "the stand-in service did not start";
+  WriteLoginState(Home(), DemoLogin());
+}
+
+ProcessOutcome E2ETest::Corvel(const std::vector<std::string>& args, bool colour) {
+  std::map<std::string, std::string> environment = {
+      {"VANTLE_HOME", home_.str()},
+      {"HOME", home_.str()},
+      {"VANTLE_COLOR", colour ? "true" : "false"},
+  };
+  // Sanitizer builds of corvel-local keep their settings.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) environment[name] = value;
+  }
+  return RunProcess(CORVEL_LOCAL_BINARY, args, environment, work_.str());
+}
+
+}  // namespace corvel::e2e

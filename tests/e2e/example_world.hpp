@@ -1,0 +1,58 @@
+// The end-to-end setting: corvel-devservice serving the example world on the
+// port corvel-local talks to, a logged-in user's VANTLE_HOME, a scratch working
+// directory, and corvel-local run as a child process inside them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/corvel_process.hpp"
+#include "e2e/login_state.hpp"
+#include "server.hpp"
+#include "support/temp_dir.hpp"
+
+namespace corvel::e2e {
+
+inline constexpr int kLocalPort = CORVEL_LOCAL_PORT;
+
+// "http://<host>:<the local port>".
+std::string LocalURL(const std::string& host);
+
+// The example world's ids and tokens.
+struct ExampleWorld {
+  static std::filesystem::path Examples() { return CORVEL_EXAMPLES_DIR; }
+  static std::string AccessToken();  // the fixture's token, without scheme
+  static constexpr const char* kOrgGUID = "3f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0";
+  static constexpr const char* kDevSpaceGUID = "0e1d2c3b-dev0-4000-8000-000000000001";
+  static constexpr const char* kEmptySpaceGUID = "0e1d2c3b-emp0-4000-8000-000000000003";
+};
+
+// A logged-in user of demo-org targeting the space dev.
+LoginState DemoLogin();
+
+class E2ETest : public ::testing::Test {
+ protected:
+  // One stand-in for the whole suite, on the fixed port.
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+
+  void SetUp() override;
+
+  // Runs corvel-local with `args` in the working directory.
+  ProcessOutcome Corvel(const std::vector<std::string>& args, bool colour = false);
+
+  const std::filesystem::path& Home() const { return home_.path(); }
+  const std::filesystem::path& Work() const { return work_.path(); }
+
+  corvel::testing::TempDir home_;
+  corvel::testing::TempDir work_;
+
+ private:
+  static std::unique_ptr<corvel::devservice::Server>& Service();
+};
+
+}  // namespace corvel::e2e
