@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Peak memory of `sdk generate -f` with a 20 MB document whose SDK archive is
+# 100 MB, without and with --unzip, from /usr/bin/time -v (maximum resident set).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build/default}
+runs=${RUNS:-3}
+cmake --build "$build" --target corvel-local corvel-devservice >/dev/null
+port=$(sed -n 's/^CORVEL_LOCAL_PORT:[A-Z]*=//p' "$build/CMakeCache.txt")
+port=${port:-47080}
+corvel=$(realpath "$build/src/corvel/corvel-local")
+
+work=$(mktemp -d)
+service=""
+cleanup() {
+  if [[ -n $service ]]; then kill "$service" 2>/dev/null || true; wait "$service" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+python3 benchmarks/make_generate_fixture.py "$work" "${DOC_MB:-20}" "${ARCHIVE_MB:-100}" "$port"
+doc_bytes=$(stat -c %s "$work/bench-sdk.json")
+zip_bytes=$(stat -c %s "$work/bench-sdk.zip")
+echo "document: $doc_bytes bytes; archive: $zip_bytes bytes; goal: peak below $(( 2 * (doc_bytes + zip_bytes) / 1024 )) KiB"
+
+"$build/tools/devservice/corvel-devservice" --fixture "$work/fixture.json" --port "$port" \
+  >"$work/ports" 2>"$work/service.err" &
+service=$!
+for _ in $(seq 600); do [[ -s "$work/ports" ]] && break; sleep 0.1; done
+[[ -s "$work/ports" ]] || { cat "$work/service.err" >&2; exit 1; }
+
+export VANTLE_HOME="$work/home" HOME="$work/home" VANTLE_COLOR=false
+mkdir -p "$work/out"
+cd "$work/out"
+for mode in archive unzip; do
+  for run in $(seq "$runs"); do
+    rm -rf bench-sdk bench-sdk.zip
+    flags=(-f --go)
+    [[ $mode == unzip ]] && flags+=(--unzip)
+    /usr/bin/time -v "$corvel" generate "${flags[@]}" ../bench-sdk.json >"../stdout.txt" 2>"../time.txt" \
+      || { cat ../stdout.txt ../time.txt >&2; exit 1; }
+    if [[ $mode == archive ]]; then
+      cmp -s bench-sdk.zip ../bench-sdk.zip || { echo "the downloaded archive differs" >&2; exit 1; }
+    else
+      [[ ! -e bench-sdk.zip && $(du -sb bench-sdk | cut -f1) -gt 100000000 ]] \
+        || { echo "the archive was not unpacked" >&2; exit 1; }
+    fi
+    rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' ../time.txt)
+    wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' ../time.txt)
+    echo "generate -f --go$([[ $mode == unzip ]] && echo ' --unzip') run $run: peak $rss KiB, wall $wall"
+  done
+done
