@@ -2,6 +2,7 @@
 
 #include <array>
 #include <iostream>
+#include <set>
 #include <utility>
 
 #include "corvel/api/endpoints.hpp"
@@ -139,11 +140,21 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
   // Whether the document answers a plain GET, sent without the user's token.
   bool isValidEndpoint(const std::string& url) { return AnswersOK(transport_, url); }
 
-  // The first page of the space's applications; later pages are not read.
+  // Every page of the space's applications. A space of more applications than
+  // one page holds would otherwise be listed short without a word. Only paths on
+  // the same API are followed, and a page that repeats ends the walk.
   vantle::Result<models::CloudFoundryAppsAPIResponse> FetchApps(const std::string& spaceGUID) {
     models::CloudFoundryAppsAPIResponse apps;
     const auto result = request->Get(apiURL + "/v2/spaces/" + PathEscape(spaceGUID) + "/apps", DecoderFor(apps));
     if (!result.errors.empty()) return vantle::Fail(ErrorListText(result.errors));
+    std::set<std::string> seen;
+    for (std::string next = apps.NextURL; next.starts_with("/v2/") && seen.insert(next).second;) {
+      models::CloudFoundryAppsAPIResponse page;
+      const auto more = request->Get(apiURL + next, DecoderFor(page));
+      if (!more.errors.empty()) return vantle::Fail(ErrorListText(more.errors));
+      apps.Resources.insert(apps.Resources.end(), page.Resources.begin(), page.Resources.end());
+      next = page.NextURL;
+    }
     return apps;
   }
 

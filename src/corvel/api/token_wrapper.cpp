@@ -129,8 +129,10 @@ class tokenWrapper final : public TokenWrapper {
     vantle::http::SetHeader(request.headers, "Authorization", token);
     auto sent = transport_.Send(request);
     if (!sent) return RequestResult{std::nullopt, {}, {sent.error().message}};
+    // The body moves to the result rather than being copied: an SDK archive can
+    // be a hundred megabytes.
     RequestResult result;
-    result.body = sent->body;
+    result.body = std::move(sent->body);
     result.response = std::move(*sent);
     return result;
   }

@@ -53,7 +53,7 @@ class RequestData {
 // What one operation returns: the response when one arrived, its body, and the
 // errors met (a transport failure, a failed refresh, a body that did not decode).
 struct RequestResult {
-  std::optional<vantle::http::Response> response;
+  std::optional<vantle::http::Response> response;  // status and headers; its body has moved to `body`
   std::string body;
   std::vector<std::string> errors;
 };

@@ -51,14 +51,16 @@ std::string IntegerText(std::uint64_t magnitude, bool negative, const Spec& spec
     if (spec.precision == 0 && magnitude == 0) digits.clear();
     while (digits.size() < static_cast<std::size_t>(spec.precision)) digits.insert(0, 1, '0');
   }
-  std::string prefix;
+  std::string_view prefix;
   if (spec.sharp) {
     if (base == 16) prefix = upper ? "0X" : "0x";
     if (base == 8 && (digits.empty() || digits[0] != '0')) prefix = "0";
     if (base == 2) prefix = "0b";
   }
-  std::string sign = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
-  return sign + prefix + digits;
+  std::string out = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+  out.append(prefix);
+  out.append(digits);
+  return out;
 }
 
 // Go's exponent form: at least two exponent digits, always signed.

@@ -49,6 +49,9 @@ Status WriteFileSafely(const std::string& path, std::string_view bytes) {
   mode_t mode = 0600;
   struct stat info {};
   if (::stat(target->c_str(), &info) == 0) {
+    // Renaming over the file needs only a writable directory: refuse as a plain
+    // write would, so a file the user made read-only (or unreadable) is never replaced.
+    if (::access(target->c_str(), W_OK) != 0) return std::unexpected(SystemError("open", path, errno));
     mode = info.st_mode & 07777;
   } else if (errno != ENOENT) {
     return std::unexpected(SystemError("open", path, errno));

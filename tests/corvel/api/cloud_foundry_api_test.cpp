@@ -418,3 +418,21 @@ TEST(ShortAppName, NamesFromThirtyBytesOnAreCut) {
 
 }  // namespace
 }  // namespace corvel::api
+
+namespace corvel::api {
+namespace {
+
+TEST_F(CloudFoundryTest, LaterPagesOfApplicationsAreReadToo) {
+  json first = Page({App("guid-a", "first", "STOPPED", "", "")});
+  first["total_results"] = 2;
+  first["next_url"] = "/v2/spaces/space-1/apps-page-2";
+  json second = Page({App("guid-b", "second", "STOPPED", "", "")});
+  second["next_url"] = "/v2/spaces/space-1/apps-page-2";  // a page that repeats ends the walk
+  server.On("GET", "/v2/spaces/space-1/apps", Answer{200, first.dump()});
+  server.On("GET", "/v2/spaces/space-1/apps-page-2", Answer{200, second.dump()});
+  ServeEnv("guid-b", Env({}, json::object()));
+  EXPECT_EQ(client->GetAppsOpenAPIURL("second", "space-1").value(), kEnvNotSet);
+}
+
+}  // namespace
+}  // namespace corvel::api
