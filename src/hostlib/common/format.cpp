@@ -361,17 +361,24 @@ std::string Sprintf(std::string_view format, std::span<const Arg> args) {
       else if (f == '0') spec.zero = !spec.minus;
       else break;
     }
-    auto readNumber = [&](int& target) {
+    // A width or precision taken from an argument must be a sane int: a huge one
+    // would build a huge text, so it is refused with a marker as Go refuses it.
+    auto readNumber = [&](int& target, bool isPrecision) {
       if (i < n && format[i] == '*') {
         ++i;
-        if (next < args.size()) {
-          if (const auto* v = std::get_if<std::int64_t>(&args[next].value())) {
-            target = static_cast<int>(*v);
-            if (target < 0) { spec.minus = true; target = -target; }
-          } else {
-            out += "%!(BADWIDTH)";
-          }
-          ++next;
+        const auto* v = next < args.size() ? std::get_if<std::int64_t>(&args[next].value()) : nullptr;
+        if (next < args.size()) ++next;
+        const bool usable = v && *v <= 1000000 && *v >= (isPrecision ? 0 : -1000000);
+        if (!usable) {
+          out += isPrecision ? "%!(BADPREC)" : "%!(BADWIDTH)";
+          target = -1;
+          return;
+        }
+        target = static_cast<int>(*v);
+        if (target < 0) {
+          spec.minus = true;
+          spec.zero = false;
+          target = -target;
         }
         return;
       }
@@ -383,11 +390,13 @@ std::string Sprintf(std::string_view format, std::span<const Arg> args) {
       }
       target = value;
     };
-    readNumber(spec.width);
+    readNumber(spec.width, false);
     if (i < n && format[i] == '.') {
       ++i;
-      readNumber(spec.precision);
-      if (spec.precision < 0) spec.precision = 0;
+      const bool fromArgument = i < n && format[i] == '*';
+      readNumber(spec.precision, true);
+      // "%.d" means precision 0; a refused precision argument means none at all.
+      if (spec.precision < 0 && !fromArgument) spec.precision = 0;
     }
     if (i >= n) {
       out += "%!(NOVERB)";

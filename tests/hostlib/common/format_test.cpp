@@ -46,3 +46,19 @@ TEST(Sprint, SpacesOnlyBetweenNonStrings) {
 
 }  // namespace
 }  // namespace vantle::fmt
+
+namespace vantle::fmt {
+namespace {
+
+TEST(Sprintf, WidthsAndPrecisionsFromArgumentsAreBounded) {
+  EXPECT_EQ(Sprintf("%*d", std::int64_t{622884899}, 5), "%!(BADWIDTH)5");
+  EXPECT_EQ(Sprintf("%*d", std::int64_t{2147483648}, 5), "%!(BADWIDTH)5");
+  EXPECT_EQ(Sprintf("%.*s", std::int64_t{1000001}, "abc"), "%!(BADPREC)abc");
+  EXPECT_EQ(Sprintf("%.*d", std::int64_t{-1}, 5), "%!(BADPREC)5");
+  EXPECT_EQ(Sprintf("%*d|", std::int64_t{4}, 5), "   5|");
+  EXPECT_EQ(Sprintf("%*d|", std::int64_t{-4}, 5), "5   |");
+  EXPECT_EQ(Sprintf("%.*s", std::int64_t{2}, "abc"), "ab");
+}
+
+}  // namespace
+}  // namespace vantle::fmt
