@@ -1,0 +1,64 @@
+// Cloud Foundry client: the listing of a space's applications, each
+// application's environment and its OpenAPI document, and the space lookup,
+// with every answer of the Cloud Foundry API and of the validator taken from
+// the input.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "corvel/api/cloud_foundry_api.hpp"
+#include "corvel/api/openapi_validator.hpp"
+#include "support/check.hpp"
+#include "support/fuzz_input.hpp"
+#include "support/scripted_transport.hpp"
+#include "support/service_setup.hpp"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  corvel::fuzz::PrepareServiceClients();
+  return 0;
+}
+
+// Input: a choice byte (operation, refresh outcome), then NUL-separated: the API
+// endpoint, a name (application or space), and the answers.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view input = corvel::fuzz::AsText(data, size);
+  const auto choice = corvel::fuzz::TakeChoice(input, 8);
+  const auto parts = corvel::fuzz::SplitParts(input, 40);
+  auto part = [&](std::size_t i) { return i < parts.size() ? std::string(parts[i]) : std::string(); };
+
+  corvel::fuzz::ScriptedTransport transport(
+      parts.size() > 2 ? std::vector<std::string_view>(parts.begin() + 2, parts.end())
+                       : std::vector<std::string_view>{});
+  const auto refresh = corvel::fuzz::Refresh(choice % 2 == 0);
+  auto validator = corvel::api::NewOpenAPIValidator(transport, part(0), "org", "bearer token", refresh);
+  auto client = corvel::api::NewCloudFoundryAPI(transport, part(0), *validator, "bearer token", refresh);
+
+  switch (choice / 2) {
+    case 0:
+    case 1: {
+      auto table = choice / 2 == 0 ? client->GetValidatedAppsWithURLs("space-guid")
+                                   : client->GetValidatedAppsWithoutURLs("space-guid");
+      if (table) {
+        FUZZ_CHECK(*table != nullptr, "a listing gives a table");
+        (*table)->Print();
+      } else {
+        FUZZ_CHECK(!table.error().message.empty(), "a failed listing says why");
+      }
+      break;
+    }
+    case 2: {
+      const auto url = client->GetAppsOpenAPIURL(part(1), "space-guid");
+      FUZZ_CHECK(url || !url.error().message.empty(), "a failed lookup says why");
+      break;
+    }
+    default: {
+      const auto guid = client->GetSpaceGUIDFromUserGUID(part(0), part(1), "user-guid", "org");
+      FUZZ_CHECK(guid || !guid.error().message.empty(), "a failed lookup says why");
+      (void)corvel::api::getRuntime(part(1), part(0));
+      (void)corvel::api::ShortAppName(part(1));
+      break;
+    }
+  }
+  return 0;
+}

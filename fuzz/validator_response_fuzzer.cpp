@@ -1,0 +1,46 @@
+// Validator client: its evaluation of the developer service's answers, with the
+// answers, the host's API endpoint and the organisation taken from the input.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "corvel/api/openapi_validator.hpp"
+#include "support/check.hpp"
+#include "support/fuzz_input.hpp"
+#include "support/scripted_transport.hpp"
+#include "support/service_setup.hpp"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  corvel::fuzz::PrepareServiceClients();
+  return 0;
+}
+
+// Input: a choice byte (operation, refresh outcome), then NUL-separated: the API
+// endpoint, the organisation, the document URL or text, and the answers.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view input = corvel::fuzz::AsText(data, size);
+  const auto choice = corvel::fuzz::TakeChoice(input, 6);
+  const auto parts = corvel::fuzz::SplitParts(input, 8);
+  auto part = [&](std::size_t i) { return i < parts.size() ? std::string(parts[i]) : std::string(); };
+
+  corvel::fuzz::ScriptedTransport transport(
+      parts.size() > 3 ? std::vector<std::string_view>(parts.begin() + 3, parts.end())
+                       : std::vector<std::string_view>{});
+  auto validator = corvel::api::NewOpenAPIValidator(transport, part(0), part(1), "bearer token",
+                                                    corvel::fuzz::Refresh(choice % 2 == 0));
+  switch (choice / 2) {
+    case 0: {
+      const auto outcome = validator->ValidateOpenAPIDefinitionFromURL(part(2));
+      FUZZ_CHECK(outcome || !outcome.error().message.empty(), "a failed validation says why");
+      break;
+    }
+    case 1: {
+      const auto outcome = validator->ValidateOpenAPIDefinitionFromLocalHost(part(2), "application/json");
+      FUZZ_CHECK(outcome || !outcome.error().message.empty(), "a failed validation says why");
+      break;
+    }
+    default: (void)validator->ValidateOpenAPIExistsAndValidate(part(2)); break;
+  }
+  return 0;
+}
