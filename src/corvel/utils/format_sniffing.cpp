@@ -7,6 +7,8 @@
 namespace corvel::utils {
 
 bool IsJSON(std::string_view openAPI) {
+  // The parser takes a NUL byte for the end of the text; raw NUL is never JSON.
+  if (openAPI.find('\0') != std::string_view::npos) return false;
   return nlohmann::json::accept(openAPI.begin(), openAPI.end());
 }
 

@@ -49,7 +49,9 @@ std::string IntegerText(std::uint64_t magnitude, bool negative, const Spec& spec
   }
   if (spec.precision >= 0) {
     if (spec.precision == 0 && magnitude == 0) digits.clear();
-    while (digits.size() < static_cast<std::size_t>(spec.precision)) digits.insert(0, 1, '0');
+    if (digits.size() < static_cast<std::size_t>(spec.precision)) {
+      digits.insert(0, static_cast<std::size_t>(spec.precision) - digits.size(), '0');
+    }
   }
   std::string_view prefix;
   if (spec.sharp) {
@@ -88,15 +90,18 @@ std::string FloatText(double value, const Spec& spec, char verb) {
     if (value > 0 && !spec.plus) body = spec.space ? " Inf" : "+Inf";
     return body;
   } else {
-    char buffer[512];
+    // Large enough for every digit a precision asks for (precisions are bounded).
+    std::string storage(static_cast<std::size_t>(std::max(spec.precision, 0)) + 512, '\0');
+    char* buffer = storage.data();
+    const std::size_t bufferSize = storage.size();
     std::to_chars_result r{};
     const bool upper = verb == 'E' || verb == 'G';
     const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(verb)));
     if (lower == 'f') {
-      r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+      r = std::to_chars(buffer, buffer + bufferSize, value, std::chars_format::fixed,
                         spec.precision < 0 ? 6 : spec.precision);
     } else if (lower == 'e') {
-      r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+      r = std::to_chars(buffer, buffer + bufferSize, value, std::chars_format::scientific,
                         spec.precision < 0 ? 6 : spec.precision);
     } else if (spec.precision < 0) {
       // Shortest digits; exponent form when the exponent is below -4 or 6 and above.
@@ -115,7 +120,7 @@ std::string FloatText(double value, const Spec& spec, char verb) {
         r.ptr = buffer + fixed.size();
       }
     } else {
-      r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
+      r = std::to_chars(buffer, buffer + bufferSize, value, std::chars_format::general,
                         spec.precision == 0 ? 1 : spec.precision);
     }
     body.assign(buffer, r.ptr);

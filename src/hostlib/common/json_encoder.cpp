@@ -179,6 +179,8 @@ std::string QuoteString(std::string_view text, bool escapeHTML) {
 }
 
 bool Reindent(std::string_view text, int indent, std::string& out) {
+  // A raw NUL byte is never valid JSON, but the parser may take it for the end of input.
+  if (text.find('\0') != std::string_view::npos) return false;
   if (!nlohmann::json::accept(text.begin(), text.end())) return false;
   out.clear();
   int depth = 0;

@@ -17,6 +17,10 @@ bool EqualFold(std::string_view a, std::string_view b) {
 }  // namespace
 
 Result<nlohmann::ordered_json> Parse(std::string_view text) {
+  // The parser takes a NUL byte for the end of the text; raw NUL is never JSON.
+  if (const std::size_t at = text.find('\0'); at != std::string_view::npos) {
+    return Fail("invalid character '\\x00' at byte " + std::to_string(at + 1), ErrorKind::Decode);
+  }
   try {
     return nlohmann::ordered_json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& e) {
