@@ -1,5 +1,7 @@
 #include "hostlib/configuration/value_conversion.hpp"
 
+#include "hostlib/common/float_text.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -143,41 +145,7 @@ std::optional<double> ParseFloat(std::string_view text) {
 std::string FormatFloat(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
-  // The shortest digits come from the scientific form; they are then laid out
-  // without an exponent, padded with zeros (not the binary value's exact digits).
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
-  const std::size_t e = scientific.find('e');
-  std::string_view mantissa = scientific.substr(0, e);
-  int exponent = 0;
-  std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+'), scientific.data() + scientific.size(),
-                  exponent);
-
-  std::string out;
-  if (mantissa.front() == '-') {
-    out += '-';
-    mantissa.remove_prefix(1);
-  }
-  std::string digits;
-  for (char c : mantissa) {
-    if (c != '.') digits += c;
-  }
-  // The value is 0.d1d2d3... times ten to the power of (exponent + 1).
-  const long long point = static_cast<long long>(exponent) + 1;
-  if (point <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-point), '0');
-    out += digits;
-  } else if (point >= static_cast<long long>(digits.size())) {
-    out += digits;
-    out.append(static_cast<std::size_t>(point) - digits.size(), '0');
-  } else {
-    out += digits.substr(0, static_cast<std::size_t>(point));
-    out += '.';
-    out += digits.substr(static_cast<std::size_t>(point));
-  }
-  return out;
+  return fmt::ShortestFixed(value);
 }
 
 std::optional<std::string> ConvertToString(const nlohmann::json& value) {
