@@ -350,31 +350,39 @@ TEST_F(HostileServerTest, RefusedTokenIsRefreshedOnceThenTheMessage) {
   }
 }
 
-TEST_F(HostileServerTest, RefusedTokenOnCloudFoundryIsNotAnEmptySpace) {
-  // FAULT (Cloud Foundry client): the answers to the apps and spaces requests are
-  // decoded whatever their HTTP status, so a token refused even after the refresh
-  // (401 with Cloud Foundry's error record) reads as a space without apps ("There
-  // are no apps in this space", which the list command shows as a normal end) or
-  // as a space that does not exist. Fix: in cloud_foundry_api.cpp, treat an apps
-  // or spaces answer outside 200-299 like a wrapper error: return the error list's
-  // text form holding the record's "description" (or "HTTP <status>") instead of
-  // going on with the empty record.
-  GTEST_SKIP() << "a refused Cloud Foundry token reads as an empty space; fix pending in cloud_foundry_api.cpp";
-  for (const std::string name : {"list the space's apps", "find the space"}) {
-    SCOPED_TRACE(name);
-    AnsweringServer server([](const httplib::Request&, httplib::Response& response) {
-      Reply(response, 401,
-            R"({"code": 1000, "description": "Invalid Auth Token", "error_code": "CF-InvalidAuthToken"})");
-    });
-    CountingRefresh refresh;
-    Clients clients(*transport, server.URL(), refresh.Func());
-    for (const auto& operation : Operations()) {
-      if (operation.name != name) continue;
-      const std::string outcome = operation.run(clients, server.URL());
-      EXPECT_NE(outcome.find("Invalid Auth Token"), std::string::npos) << outcome;
+TEST_F(HostileServerTest, RefusedCloudFoundryAnswersAreNotAnEmptySpace) {
+  // An error answer decodes as an empty page; it must not read as a space without
+  // apps or as a space that does not exist. A refused token is refreshed once.
+  struct Refusal {
+    int status;
+    std::string body;
+    std::string reason;  // what the message must carry
+    std::size_t requests;
+  };
+  const std::vector<Refusal> refusals = {
+      {401, R"({"code": 1000, "description": "Invalid Auth Token", "error_code": "CF-InvalidAuthToken"})",
+       "Invalid Auth Token", 2},
+      {404, R"({"code": 40004, "description": "The app space could not be found", "error_code": "CF-SpaceNotFound"})",
+       "The app space could not be found", 1},
+      {500, "{}", "HTTP 500", 1},
+  };
+  for (const auto& refusal : refusals) {
+    for (const std::string name : {"list the space's apps", "find the space", "find an app's document"}) {
+      SCOPED_TRACE(name + " answered " + std::to_string(refusal.status));
+      AnsweringServer server([&refusal](const httplib::Request&, httplib::Response& response) {
+        Reply(response, refusal.status, refusal.body);
+      });
+      CountingRefresh refresh;
+      Clients clients(*transport, server.URL(), refresh.Func());
+      for (const auto& operation : Operations()) {
+        if (operation.name != name) continue;
+        const std::string outcome = operation.run(clients, server.URL());
+        EXPECT_TRUE(StartsWith(outcome, "error: ")) << outcome;
+        EXPECT_NE(outcome.find(refusal.reason), std::string::npos) << outcome;
+      }
+      EXPECT_EQ(refresh.calls, refusal.status == 401 ? 1 : 0);
+      EXPECT_EQ(server.arrivals.Count(), refusal.requests);
     }
-    EXPECT_EQ(refresh.calls, 1);
-    EXPECT_EQ(server.arrivals.Count(), 2u);
   }
 }
 

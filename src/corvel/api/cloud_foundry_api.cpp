@@ -3,7 +3,9 @@
 #include <array>
 #include <iostream>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "corvel/api/endpoints.hpp"
 #include "corvel/api/error_text.hpp"
@@ -35,6 +37,18 @@ bool IsErrorAnswer(const RequestResult& result) {
   if (!result.errors.empty()) return true;
   const auto parsed = vantle::json::Parse(result.body);
   return parsed && parsed->is_object() && parsed->contains("error_code");
+}
+
+// What went wrong with a request whose answer should be a page of records: the
+// wrapper's errors, or an answer outside 200-299. Cloud Foundry sends a refused
+// token or a missing space with an error record that decodes as an empty page,
+// which would read as a space without apps; its description is the message.
+std::vector<std::string> PageErrors(const RequestResult& result) {
+  if (!result.errors.empty()) return result.errors;
+  if (!result.response || (result.response->status >= 200 && result.response->status <= 299)) return {};
+  models::CFEnvErrorResponse record;
+  if (models::Decode(result.body, record) && !record.Description.empty()) return {record.Description};
+  return {"HTTP " + std::to_string(result.response->status)};
 }
 
 // The text under OPENAPI_SPEC; a value that is not text counts as unset.
@@ -72,10 +86,10 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
                                                        const std::string& userGUID, const std::string& org) override {
     models::GetSpaceGUIDResponse spaces;
     const auto result = request->Get(api + "/v2/users/" + PathEscape(userGUID) + "/spaces", DecoderFor(spaces));
-    if (!result.errors.empty()) {
+    if (const auto errors = PageErrors(result); !errors.empty()) {
       return vantle::Fail(T("UnableToGetGUID_SPACE_ERROR",
                             {{"SPACE", ColorizeBold(space, vantle::terminal::Blue)},
-                             {"ERROR", Colorize(ErrorListText(result.errors), vantle::terminal::White)}}));
+                             {"ERROR", Colorize(ErrorListText(errors), vantle::terminal::White)}}));
     }
     for (const auto& resource : spaces.Resources) {
       if (resource.Entity.Name == space) return resource.Metadata.GUID;
@@ -146,12 +160,12 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
   vantle::Result<models::CloudFoundryAppsAPIResponse> FetchApps(const std::string& spaceGUID) {
     models::CloudFoundryAppsAPIResponse apps;
     const auto result = request->Get(apiURL + "/v2/spaces/" + PathEscape(spaceGUID) + "/apps", DecoderFor(apps));
-    if (!result.errors.empty()) return vantle::Fail(ErrorListText(result.errors));
+    if (const auto errors = PageErrors(result); !errors.empty()) return vantle::Fail(ErrorListText(errors));
     std::set<std::string> seen;
     for (std::string next = apps.NextURL; next.starts_with("/v2/") && seen.insert(next).second;) {
       models::CloudFoundryAppsAPIResponse page;
       const auto more = request->Get(apiURL + next, DecoderFor(page));
-      if (!more.errors.empty()) return vantle::Fail(ErrorListText(more.errors));
+      if (const auto errors = PageErrors(more); !errors.empty()) return vantle::Fail(ErrorListText(errors));
       apps.Resources.insert(apps.Resources.end(), page.Resources.begin(), page.Resources.end());
       next = page.NextURL;
     }
