@@ -1,6 +1,7 @@
 #include "hostlib/common/format.hpp"
 
 #include "hostlib/common/float_text.hpp"
+#include "hostlib/common/utf8.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -248,44 +249,6 @@ std::string FormatOne(const Spec& spec, const Arg& arg) {
       arg.value());
 }
 
-void AppendRune(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Decodes one UTF-8 sequence at `i`; returns its length, 0 when invalid.
-std::size_t DecodeRune(std::string_view s, std::size_t i, std::uint32_t& cp) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  std::size_t n;
-  std::uint32_t min;
-  if (c < 0x80) { cp = c; return 1; }
-  if ((c & 0xE0) == 0xC0) { n = 2; cp = c & 0x1F; min = 0x80; }
-  else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0F; min = 0x800; }
-  else if ((c & 0xF8) == 0xF0) { n = 4; cp = c & 0x07; min = 0x10000; }
-  else return 0;
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    const unsigned char d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
-
 }  // namespace
 
 std::string Quote(std::string_view text) {
@@ -293,7 +256,7 @@ std::string Quote(std::string_view text) {
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size();) {
     std::uint32_t cp = 0;
-    const std::size_t n = DecodeRune(text, i, cp);
+    const std::size_t n = utf8::DecodeRune(text, i, cp);
     if (n == 0) {
       const unsigned char c = static_cast<unsigned char>(text[i]);
       out += "\\x";
@@ -322,7 +285,7 @@ std::string Quote(std::string_view text) {
           std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(cp));
           out += buffer;
         } else {
-          AppendRune(out, cp);
+          utf8::AppendRune(out, cp);
         }
     }
     i += n;
@@ -409,7 +372,7 @@ std::string Sprintf(std::string_view format, std::span<const Arg> args) {
     }
     // The verb is one character; a multi-byte one is copied whole into the marker.
     std::uint32_t cp = 0;
-    std::size_t verbLength = DecodeRune(format, i, cp);
+    std::size_t verbLength = utf8::DecodeRune(format, i, cp);
     if (verbLength == 0) verbLength = 1;
     const std::string_view verbText = format.substr(i, verbLength);
     i += verbLength;

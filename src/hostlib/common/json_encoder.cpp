@@ -1,6 +1,7 @@
 #include "hostlib/common/json_encoder.hpp"
 
 #include "hostlib/common/float_text.hpp"
+#include "hostlib/common/utf8.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -16,26 +17,6 @@ void AppendUnicodeEscape(std::string& out, unsigned code) {
   out += kHex[(code >> 8) & 15];
   out += kHex[(code >> 4) & 15];
   out += kHex[code & 15];
-}
-
-// Length of a valid UTF-8 sequence starting at `i`, or 0.
-std::size_t ValidRuneLength(std::string_view s, std::size_t i) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  std::size_t n;
-  unsigned cp;
-  unsigned min;
-  if ((c & 0xE0) == 0xC0) { n = 2; cp = c & 0x1F; min = 0x80; }
-  else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0F; min = 0x800; }
-  else if ((c & 0xF8) == 0xF0) { n = 4; cp = c & 0x07; min = 0x10000; }
-  else return 0;
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    const unsigned char d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
 }
 
 void AppendString(std::string& out, std::string_view text, bool escapeHTML) {
@@ -59,7 +40,7 @@ void AppendString(std::string& out, std::string_view text, bool escapeHTML) {
       ++i;
       continue;
     }
-    const std::size_t n = ValidRuneLength(text, i);
+    const std::size_t n = utf8::RuneLength(text, i);
     if (n == 0) {
       out += "\\ufffd";  // invalid UTF-8 becomes the replacement character
       ++i;

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hostlib/i18n/catalogue_scanner.hpp"
+
 namespace vantle::i18n {
 
 std::string LanguageOf(std::string_view locale) {
@@ -25,6 +27,12 @@ std::string LocaleOfAssetName(std::string_view name) {
 }
 
 Status AddCatalogue(std::string_view json, const std::string& language, MessageStore& store) {
+  if (auto entries = ScanCatalogue(json)) {
+    for (const auto& [id, text] : *entries) store.Add(language, id, text);
+    return {};
+  }
+
+  // Not the usual shape: the parser decides, and says what is wrong.
   nlohmann::json document;
   try {
     document = nlohmann::json::parse(json);
@@ -34,7 +42,7 @@ Status AddCatalogue(std::string_view json, const std::string& language, MessageS
   if (!document.is_array()) return Fail("a catalogue must be a JSON array", ErrorKind::Decode);
 
   // Check everything first so that a damaged catalogue adds nothing.
-  std::vector<std::pair<std::string, std::string>> entries;
+  CatalogueEntries entries;
   entries.reserve(document.size());
   for (std::size_t i = 0; i < document.size(); ++i) {
     const nlohmann::json& entry = document[i];

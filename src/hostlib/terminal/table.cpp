@@ -2,37 +2,11 @@
 
 #include <utility>
 
+#include "hostlib/common/utf8.hpp"
 #include "hostlib/terminal/color.hpp"
 
 namespace vantle::terminal {
 namespace {
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Length of the well-formed UTF-8 sequence starting at `i`, or 0 when the bytes
-// there do not form one.
-std::size_t SequenceLength(std::string_view s, std::size_t i) {
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = at(i);
-  const std::size_t left = s.size() - i;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return left >= 2 && IsContinuation(at(i + 1)) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    if (left < 3) return 0;
-    const unsigned char second = at(i + 1);
-    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
-    return second >= low && second <= high && IsContinuation(at(i + 2)) ? 3 : 0;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    if (left < 4) return 0;
-    const unsigned char second = at(i + 1);
-    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
-    return second >= low && second <= high && IsContinuation(at(i + 2)) && IsContinuation(at(i + 3)) ? 4 : 0;
-  }
-  return 0;
-}
 
 std::vector<std::string> SplitLines(const std::string& cell) {
   std::vector<std::string> lines;
@@ -51,7 +25,7 @@ std::size_t VisibleWidth(std::string_view text) {
   const std::string plain = Decolorize(text);
   std::size_t width = 0;
   for (std::size_t i = 0; i < plain.size();) {
-    const std::size_t length = SequenceLength(plain, i);
+    const std::size_t length = utf8::RuneLength(plain, i);
     width += length == 3 ? 2 : 1;
     i += length == 0 ? 1 : length;
   }
