@@ -1,20 +1,11 @@
 #include "hostlib/common/json_reader.hpp"
 
+#include "hostlib/common/ascii_case.hpp"
+
 #include <cmath>
 #include <limits>
 
 namespace vantle::json {
-namespace {
-
-bool EqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 Result<nlohmann::ordered_json> Parse(std::string_view text) {
   // The parser takes a NUL byte for the end of the text; raw NUL is never JSON.

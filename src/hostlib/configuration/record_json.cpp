@@ -1,18 +1,10 @@
 #include "hostlib/configuration/record_json.hpp"
 
+#include "hostlib/common/ascii_case.hpp"
+
 #include <algorithm>
-#include <cctype>
 
 namespace vantle::configuration {
-namespace {
-
-bool EqualFold(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
-}  // namespace
 
 Json ToJson(const Account& account) {
   Json out = Json::object();

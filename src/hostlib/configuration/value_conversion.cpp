@@ -1,22 +1,16 @@
 #include "hostlib/configuration/value_conversion.hpp"
 
+#include "hostlib/common/ascii_case.hpp"
 #include "hostlib/common/float_text.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 namespace vantle::configuration {
 namespace {
-
-bool EqualFold(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

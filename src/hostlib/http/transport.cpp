@@ -1,18 +1,10 @@
 #include "hostlib/http/transport.hpp"
 
+#include "hostlib/common/ascii_case.hpp"
+
 #include <algorithm>
-#include <cctype>
 
 namespace vantle::http {
-namespace {
-
-bool EqualFold(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
-}  // namespace
 
 std::string HeaderValue(const Headers& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
