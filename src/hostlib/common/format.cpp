@@ -194,18 +194,11 @@ std::string FormatOne(const Spec& spec, const Arg& arg) {
             case 'o': return Pad(IntegerText(magnitude, negative, spec, 8, false), spec, true);
             case 'b': return Pad(IntegerText(magnitude, negative, spec, 2, false), spec, true);
             case 'c': {
+              // A value that is no character (negative, a surrogate, beyond
+              // U+10FFFF) prints as the replacement character.
+              const bool character = !negative && magnitude <= 0x10FFFF && (magnitude < 0xD800 || magnitude > 0xDFFF);
               std::string out;
-              const std::uint32_t cp = negative ? 0xFFFD : static_cast<std::uint32_t>(std::min<std::uint64_t>(magnitude, 0xFFFD));
-              if (cp < 0x80) {
-                out += static_cast<char>(cp);
-              } else if (cp < 0x800) {
-                out += static_cast<char>(0xC0 | (cp >> 6));
-                out += static_cast<char>(0x80 | (cp & 0x3F));
-              } else {
-                out += static_cast<char>(0xE0 | (cp >> 12));
-                out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (cp & 0x3F));
-              }
+              utf8::AppendRune(out, character ? static_cast<std::uint32_t>(magnitude) : 0xFFFD);
               return Pad(out, spec, false);
             }
             default: return BadVerb(verb, arg);

@@ -30,6 +30,9 @@ TEST(Sprintf, VerbsAndMarkers) {
       {Sprintf("trailing %"), "trailing %!(NOVERB)"},
       {Sprintf("%v", nullptr), "<nil>"},
       {Sprintf("%s", "héllo wörld"), "héllo wörld"},
+      {Sprintf("%c%c%c%c", 65, 0xE9, 0x65E5, 0x1F600), "Aé日😀"},
+      {Sprintf("%c|%c|%c|%c", 0xFFFF, 0x10FFFF, 0x110000, -1), "\uFFFF|\U0010FFFF|\uFFFD|\uFFFD"},
+      {Sprintf("%c%c", 0xD800, 0xDFFF), "\uFFFD\uFFFD"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
