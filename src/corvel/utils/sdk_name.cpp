@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "corvel/i18n/translate.hpp"
 #include "corvel/utils/local_fetch.hpp"
 #include "hostlib/terminal/color.hpp"
 
@@ -69,8 +70,8 @@ vantle::Status ValidateSDKName(std::string_view name) {
   // A NUL byte would cut the message short on a terminal; show it escaped.
   std::string shown;
   for (char c : name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-  return vantle::Fail("The SDK name '" + vantle::terminal::ColorizeBold(shown, vantle::terminal::Blue) +
-                      "' cannot be used as a file name. Give a name with GENERATED_SDK_NAME.");
+  return vantle::Fail(
+      corvel::i18n::T("InvalidSDKName_NAME", {{"NAME", vantle::terminal::ColorizeBold(shown, vantle::terminal::Blue)}}));
 }
 
 }  // namespace corvel::utils

@@ -90,7 +90,7 @@ void ExpectLikeEnglish(const std::string& set, const std::vector<std::string>& l
   }
 }
 
-TEST(CatalogueFilesTest, PluginCataloguesMatchEnglish) { ExpectLikeEnglish("plugin", kPluginLocales, 85); }
+TEST(CatalogueFilesTest, PluginCataloguesMatchEnglish) { ExpectLikeEnglish("plugin", kPluginLocales, 86); }
 
 TEST(CatalogueFilesTest, HostCataloguesMatchEnglish) { ExpectLikeEnglish("host", kHostLocales, 17); }
 

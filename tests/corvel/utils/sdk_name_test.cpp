@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "corvel/i18n/init.hpp"
+#include "corvel/i18n/translate.hpp"
+#include "english_texts.hpp"
 #include "hostlib/terminal/color.hpp"
 
 namespace corvel::utils {
@@ -62,6 +65,7 @@ TEST(ValidateSDKName, AcceptsNamesThatAreOneFileName) {
 }
 
 TEST(ValidateSDKName, RefusesNamesThatAreNoFileNameAndAsksForOne) {
+  UseEnglishTexts();
   vantle::terminal::SetColorsForTesting(false);
   const std::string withNul("a\0b", 3);
   for (const std::string& name : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
@@ -76,7 +80,18 @@ TEST(ValidateSDKName, RefusesNamesThatAreNoFileNameAndAsksForOne) {
             "The SDK name 'a\\0b' cannot be used as a file name. Give a name with GENERATED_SDK_NAME.");
 }
 
+TEST(ValidateSDKName, SpeaksTheUsersLanguage) {
+  vantle::terminal::SetColorsForTesting(false);
+  auto german = i18n::LoadLocale("de_DE");
+  ASSERT_TRUE(german.has_value());
+  i18n::SetT(*german);
+  EXPECT_EQ(ValidateSDKName("..").error().message,
+            "Der SDK-Name '..' kann nicht als Dateiname verwendet werden. Geben Sie mit GENERATED_SDK_NAME einen Namen an.");
+  UseEnglishTexts();
+}
+
 TEST(ValidateSDKName, ColoursTheNameLikeOtherInsertedValues) {
+  UseEnglishTexts();
   vantle::terminal::SetColorsForTesting(true);
   EXPECT_EQ(ValidateSDKName("a/b").error().message,
             "The SDK name '\x1b[1;34ma/b\x1b[0m' cannot be used as a file name. Give a name with GENERATED_SDK_NAME.");
