@@ -7,6 +7,7 @@
 #include "corvel/api/endpoints.hpp"
 #include "corvel/api/error_text.hpp"
 #include "corvel/api/local_file.hpp"
+#include "corvel/api/plain_request.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "hostlib/common/path.hpp"
 #include "hostlib/http/url.hpp"
@@ -35,7 +36,8 @@ class corvelClient final : public Corvel {
  public:
   corvelClient(vantle::http::Transport& transport, const std::string& vantleAPIURL, const std::string& org,
                const std::string& token, RefreshFunc refreshFunc)
-      : apiURL(getCorrectCorvelAPIURL(vantleAPIURL, org, GetRegionFromCfAPI(vantleAPIURL))),
+      : transport_(transport),
+        apiURL(getCorrectCorvelAPIURL(vantleAPIURL, org, GetRegionFromCfAPI(vantleAPIURL))),
         refreshFunction(std::move(refreshFunc)) {
     request = NewTokenWrapper(transport, cleanTokenForCorvel(token), [this] { return refreshAndFormatToken(); });
   }
@@ -43,7 +45,12 @@ class corvelClient final : public Corvel {
   vantle::Result<std::string> DownloadSDK(const models::CorvelResponse& sdkResponse, const std::string& directory,
                                           const std::string& name, const std::string& platform) override {
     const auto filename = getSdkFilename(directory, name, platform);
-    const auto result = request->Get(sdkResponse.Job.URL, nullptr);
+    // The job's URL comes from the service's answer. The user's token goes to
+    // the service alone: an archive offered from another host is fetched
+    // without it.
+    const std::string& url = sdkResponse.Job.URL;
+    const auto result = vantle::http::SameOrigin(url, apiURL) ? request->Get(url, nullptr)
+                                                              : GetWithoutToken(transport_, url);
     if (!result.response) return vantle::Fail(UnexpectedErrorText(result.errors));
 
     const long status = result.response->status;
@@ -171,6 +178,7 @@ class corvelClient final : public Corvel {
 
   void Pause() const { std::this_thread::sleep_for(maxSeconds * timeUnits); }
 
+  vantle::http::Transport& transport_;
   std::string apiURL;
   std::int64_t maxSeconds = 2;
   std::chrono::nanoseconds timeUnits = std::chrono::seconds(1);

@@ -1,13 +1,27 @@
 #include "corvel/api/plain_request.hpp"
 
+#include <utility>
+
 namespace corvel::api {
 
-bool AnswersOK(vantle::http::Transport& transport, const std::string& url) {
+RequestResult GetWithoutToken(vantle::http::Transport& transport, const std::string& url) {
   vantle::http::Request request;
   request.method = "GET";
   request.url = url;
-  const auto response = transport.Send(request);
-  return response && response->status == 200;
+  RequestResult result;
+  auto response = transport.Send(request);
+  if (!response) {
+    result.errors.push_back(response.error().message);
+    return result;
+  }
+  result.body = std::move(response->body);
+  result.response = std::move(*response);
+  return result;
+}
+
+bool AnswersOK(vantle::http::Transport& transport, const std::string& url) {
+  const RequestResult result = GetWithoutToken(transport, url);
+  return result.response && result.response->status == 200;
 }
 
 }  // namespace corvel::api

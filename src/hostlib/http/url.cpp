@@ -273,6 +273,36 @@ Result<URL> ParseURL(std::string_view text) {
   return url;
 }
 
+namespace {
+
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string OriginOf(const URL& url) {
+  struct DefaultPort {
+    std::string_view scheme;
+    std::string_view port;
+  };
+  static constexpr DefaultPort kDefaultPorts[] = {{"http", ":80"}, {"https", ":443"}};
+  const std::string scheme = Lowered(url.scheme);
+  std::string host = Lowered(url.host);
+  for (const auto& [name, port] : kDefaultPorts) {
+    if (scheme == name && host.ends_with(port)) host.resize(host.size() - port.size());
+  }
+  return scheme + "://" + host;
+}
+
+}  // namespace
+
+bool SameOrigin(std::string_view a, std::string_view b) {
+  const auto first = ParseURL(a);
+  const auto second = ParseURL(b);
+  if (!first || !second || first->host.empty() || second->host.empty()) return false;
+  return OriginOf(*first) == OriginOf(*second);
+}
+
 std::string QueryEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -26,6 +26,11 @@ struct URL {
 
 Result<URL> ParseURL(std::string_view text);
 
+// Whether two absolute URLs name the same origin: scheme, host and port, without
+// regard to case and with the scheme's default port written or not. A URL that
+// does not parse or names no host is nobody's origin.
+bool SameOrigin(std::string_view a, std::string_view b);
+
 // HTML form escaping: space as "+", bytes outside [A-Za-z0-9-_.~] as %XX.
 std::string QueryEscape(std::string_view text);
 // Escaping of one path segment: "/", "?", "#", space and the like become %XX.

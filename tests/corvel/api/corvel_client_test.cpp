@@ -249,6 +249,26 @@ TEST_F(GeneratorTest, DownloadWritesTheArchiveReplacingAnOldOne) {
             std::filesystem::perms::owner_read);
 }
 
+TEST_F(GeneratorTest, DownloadSendsTheTokenOnlyToTheServiceItself) {
+  corvel::testing::TempDir dir;
+  StubServer elsewhere;  // another port: another origin
+  elsewhere.On("GET", "/sdk/job-1.zip", Answer{200, "zip bytes"});
+  models::CorvelResponse job = SubmittedJob();
+  job.Job.URL = elsewhere.URL("/sdk/job-1.zip");
+
+  const auto written = generator->DownloadSDK(job, dir.str(), "MyApi", "go");
+  ASSERT_TRUE(written) << written.error().message;
+  EXPECT_EQ(corvel::testing::ReadFile(dir / "MyApi.zip"), "zip bytes");
+  ASSERT_EQ(elsewhere.Requests().size(), 1u);
+  EXPECT_FALSE(elsewhere.Requests().at(0).has_header("Authorization"));
+
+  // A refusal there is not the service refusing the user's token: no refresh.
+  elsewhere.On("GET", "/sdk/job-1.zip", Answer{401, "{}"});
+  EXPECT_FALSE(generator->DownloadSDK(job, dir.str(), "MyApi", "go"));
+  EXPECT_EQ(refreshCalls, 0);
+  EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST_F(GeneratorTest, DownloadFailures) {
   vantle::terminal::SetColorsForTesting(true);
   const std::string url = server.URL("/sdk/job-1.zip");

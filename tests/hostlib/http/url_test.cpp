@@ -111,5 +111,32 @@ TEST(EncodeForm, SortsKeysAndKeepsValueOrder) {
   EXPECT_EQ(EncodeForm({{"k", {}}}), "");
 }
 
+TEST(SameOrigin, SchemeHostAndPort) {
+  struct Case {
+    std::string a;
+    std::string b;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"https://svc.example/corvel/api", "https://svc.example/jobs/1/download?x=1", true},
+      {"HTTPS://SVC.example", "https://svc.EXAMPLE:443/a", true},
+      {"http://svc.example:80/a", "http://svc.example/b", true},
+      {"http://127.0.0.1:47080", "http://127.0.0.1:47080/download", true},
+      {"https://svc.example", "http://svc.example", false},
+      {"https://svc.example", "https://svc.example:8443", false},
+      {"https://svc.example", "https://svc.example.evil.example", false},
+      {"https://svc.example", "https://evil.example/?https://svc.example", false},
+      {"https://svc.example", "https://user@svc.example.evil/", false},
+      {"http://127.0.0.1:47080", "http://127.0.0.1:47081", false},
+      {"https://svc.example", "/relative/path", false},
+      {"https://svc.example", "", false},
+      {"https://svc.example", "https://svc.example/%zz", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameOrigin(c.a, c.b), c.same) << c.a << " | " << c.b;
+    EXPECT_EQ(SameOrigin(c.b, c.a), c.same) << c.b << " | " << c.a;
+  }
+}
+
 }  // namespace
 }  // namespace vantle::http
