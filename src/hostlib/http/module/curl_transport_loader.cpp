@@ -27,7 +27,8 @@ class UnavailableTransport final : public Transport {
 std::unique_ptr<Transport> NewCurlTransport(const TransportOptions& options) {
   auto entry = LoadModuleEntry<NewCurlTransportEntry>(kCurlModuleFileName, kCurlModuleEntry);
   if (!entry) return std::make_unique<UnavailableTransport>(entry.error().message);
-  return std::unique_ptr<Transport>((*entry)(&options));
+  if (Transport* made = (*entry)(&options)) return std::unique_ptr<Transport>(made);
+  return std::make_unique<UnavailableTransport>(std::string("the network module could not set up a transport"));
 }
 
 }  // namespace vantle::http
