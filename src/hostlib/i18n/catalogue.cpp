@@ -1,6 +1,6 @@
 #include "hostlib/i18n/catalogue.hpp"
 
-#include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,13 +26,11 @@ std::string LocaleOfAssetName(std::string_view name) {
   return std::string(base);
 }
 
-Status AddCatalogue(std::string_view json, const std::string& language, MessageStore& store) {
-  if (auto entries = ScanCatalogue(json)) {
-    for (const auto& [id, text] : *entries) store.Add(language, id, text);
-    return {};
-  }
+namespace {
 
-  // Not the usual shape: the parser decides, and says what is wrong.
+// The full JSON parser's reading of a catalogue, for texts the quick reader
+// leaves to it; it says what is wrong with a damaged one.
+Result<CatalogueEntries> ParseCatalogue(std::string_view json) {
   nlohmann::json document;
   try {
     document = nlohmann::json::parse(json);
@@ -41,7 +39,6 @@ Status AddCatalogue(std::string_view json, const std::string& language, MessageS
   }
   if (!document.is_array()) return Fail("a catalogue must be a JSON array", ErrorKind::Decode);
 
-  // Check everything first so that a damaged catalogue adds nothing.
   CatalogueEntries entries;
   entries.reserve(document.size());
   for (std::size_t i = 0; i < document.size(); ++i) {
@@ -56,7 +53,20 @@ Status AddCatalogue(std::string_view json, const std::string& language, MessageS
     }
     entries.emplace_back(id->get<std::string>(), text->get<std::string>());
   }
-  for (const auto& [id, text] : entries) store.Add(language, id, text);
+  return entries;
+}
+
+}  // namespace
+
+Status AddCatalogue(std::string_view json, const std::string& language, MessageStore& store) {
+  // Every entry is read before any is added, so a damaged catalogue adds nothing.
+  std::optional<CatalogueEntries> entries = ScanCatalogue(json);
+  if (!entries) {
+    auto parsed = ParseCatalogue(json);
+    if (!parsed) return std::unexpected(parsed.error());
+    entries = std::move(*parsed);
+  }
+  for (const auto& [id, text] : *entries) store.Add(language, id, text);
   return {};
 }
 
