@@ -52,6 +52,12 @@ void E2ETest::SetUp() {
   WriteLoginState(Home(), DemoLogin());
 }
 
+void E2ETest::CopyExampleDocuments() const {
+  for (const char* name : {"petstore.yaml", "invalid.yaml"}) {
+    std::filesystem::copy_file(ExampleWorld::Examples() / name, Work() / name);
+  }
+}
+
 ProcessOutcome E2ETest::Corvel(const std::vector<std::string>& args, bool colour) {
   std::map<std::string, std::string> environment = {
       {"VANTLE_HOME", home_.str()},

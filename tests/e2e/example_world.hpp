@@ -45,6 +45,10 @@ class E2ETest : public ::testing::Test {
   // Runs corvel-local with `args` in the working directory.
   ProcessOutcome Corvel(const std::vector<std::string>& args, bool colour = false);
 
+  // Copies the example documents petstore.yaml and invalid.yaml into the
+  // working directory.
+  void CopyExampleDocuments() const;
+
   const std::filesystem::path& Home() const { return home_.path(); }
   const std::filesystem::path& Work() const { return work_.path(); }
 

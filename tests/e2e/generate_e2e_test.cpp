@@ -15,8 +15,7 @@ class GenerateE2ETest : public E2ETest {
  protected:
   void SetUp() override {
     E2ETest::SetUp();
-    fs::copy_file(ExampleWorld::Examples() / "petstore.yaml", Work() / "petstore.yaml");
-    fs::copy_file(ExampleWorld::Examples() / "invalid.yaml", Work() / "invalid.yaml");
+    CopyExampleDocuments();
   }
 };
 

@@ -76,7 +76,7 @@ class RefreshE2ETest : public E2ETest {
 };
 
 TEST_F(RefreshE2ETest, ARejectedTokenIsRefreshedStoredAndUsed) {
-  fs::copy_file(ExampleWorld::Examples() / "petstore.yaml", Work() / "petstore.yaml");
+  CopyExampleDocuments();
   LogInWithStaleToken("demo-uaa-refresh-token");
   const ProcessOutcome outcome = Corvel({"validate", "petstore.yaml", "-f"});
   EXPECT_EQ(outcome.status, 0) << outcome.out;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "e2e/document_server.hpp"
 #include "e2e/example_world.hpp"
 
@@ -9,14 +7,12 @@ namespace corvel::e2e {
 namespace {
 
 using corvel::testing::ReadFile;
-namespace fs = std::filesystem;
 
 class ValidateE2ETest : public E2ETest {
  protected:
   void SetUp() override {
     E2ETest::SetUp();
-    fs::copy_file(ExampleWorld::Examples() / "petstore.yaml", Work() / "petstore.yaml");
-    fs::copy_file(ExampleWorld::Examples() / "invalid.yaml", Work() / "invalid.yaml");
+    CopyExampleDocuments();
   }
 };
 
