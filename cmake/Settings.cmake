@@ -11,4 +11,4 @@ set(VANTLE_PLUGIN_REPO_URL "https://plugins.vantle.example" CACHE STRING "Defaul
 set(VANTLE_CF_COMMUNITY_REPO_URL "https://plugins.cloudfoundry.org" CACHE STRING "Cloud Foundry community plugin repository")
 set(VANTLE_CLI_INFO_URL "https://clis.vantle.example/info" CACHE STRING "Host CLI information service")
 set(VANTLE_IAM_CLIENT_SECRET "vt" CACHE STRING "IAM client secret of the host CLI (two characters)")
-set(CORVEL_LOCAL_PORT "47080" CACHE STRING "Port of corvel-devservice that corvel-local talks to")
+set(CORVEL_LOCAL_PORT "47080" CACHE STRING "Port of corvel-devservice that corvel-local talks to unless the environment variable CORVEL_LOCAL_PORT names another")

@@ -8,7 +8,9 @@
 
 namespace corvel::e2e {
 
-std::string LocalURL(const std::string& host) { return "http://" + host + ":" + std::to_string(kLocalPort); }
+int LocalPort() { return E2ETest::Service() ? E2ETest::Service()->Port() : 0; }
+
+std::string LocalURL(const std::string& host) { return "http://" + host + ":" + std::to_string(LocalPort()); }
 
 std::string ExampleWorld::AccessToken() {
   const auto world = nlohmann::json::parse(corvel::testing::ReadFile(Examples() / "fixture.json"));
@@ -38,8 +40,7 @@ std::unique_ptr<corvel::devservice::Server>& E2ETest::Service() {
 void E2ETest::SetUpTestSuite() {
   auto fixture = corvel::devservice::LoadFixture(ExampleWorld::Examples() / "fixture.json");
   ASSERT_TRUE(fixture) << fixture.error().message;
-  corvel::devservice::ServerSettings settings;
-  settings.port = kLocalPort;
+  corvel::devservice::ServerSettings settings;  // port 0: any free port
   auto server = corvel::devservice::Server::Start(std::move(*fixture), settings);
   ASSERT_TRUE(server) << server.error().message;
   Service() = std::move(*server);
@@ -63,12 +64,14 @@ ProcessOutcome E2ETest::Corvel(const std::vector<std::string>& args, bool colour
       {"VANTLE_HOME", home_.str()},
       {"HOME", home_.str()},
       {"VANTLE_COLOR", colour ? "true" : "false"},
+      {"CORVEL_LOCAL_PORT", std::to_string(LocalPort())},
   };
+  for (const auto& [name, value] : extraEnvironment_) environment[name] = value;
   // Sanitizer builds of corvel-local keep their settings.
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) environment[name] = value;
   }
-  return RunProcess(CORVEL_LOCAL_BINARY, args, environment, work_.str());
+  return RunProcess(program_, args, environment, work_.str());
 }
 
 }  // namespace corvel::e2e

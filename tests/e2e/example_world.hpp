@@ -1,11 +1,13 @@
-// The end-to-end setting: corvel-devservice serving the example world on the
-// port corvel-local talks to, a logged-in user's VANTLE_HOME, a scratch working
-// directory, and corvel-local run as a child process inside them.
+// The end-to-end setting: corvel-devservice serving the example world on a free
+// port, handed to corvel-local through CORVEL_LOCAL_PORT, a logged-in user's
+// VANTLE_HOME, a scratch working directory, and corvel-local run as a child
+// process inside them.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +19,10 @@
 
 namespace corvel::e2e {
 
-inline constexpr int kLocalPort = CORVEL_LOCAL_PORT;
+// The port of the suite's stand-in (0 before it started).
+int LocalPort();
 
-// "http://<host>:<the local port>".
+// "http://<host>:<the stand-in's port>".
 std::string LocalURL(const std::string& host);
 
 // The example world's ids and tokens.
@@ -36,13 +39,13 @@ LoginState DemoLogin();
 
 class E2ETest : public ::testing::Test {
  protected:
-  // One stand-in for the whole suite, on the fixed port.
+  // One stand-in for the whole suite, on a free port.
   static void SetUpTestSuite();
   static void TearDownTestSuite();
 
   void SetUp() override;
 
-  // Runs corvel-local with `args` in the working directory.
+  // Runs corvel-local (or `program_`) with `args` in the working directory.
   ProcessOutcome Corvel(const std::vector<std::string>& args, bool colour = false);
 
   // Copies the example documents petstore.yaml and invalid.yaml into the
@@ -54,8 +57,12 @@ class E2ETest : public ::testing::Test {
 
   corvel::testing::TempDir home_;
   corvel::testing::TempDir work_;
+  // The executable Corvel runs, and variables it adds to the child's environment.
+  std::string program_ = CORVEL_LOCAL_BINARY;
+  std::map<std::string, std::string> extraEnvironment_;
 
  private:
+  friend int LocalPort();
   static std::unique_ptr<corvel::devservice::Server>& Service();
 };
 

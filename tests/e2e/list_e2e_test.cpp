@@ -17,7 +17,7 @@ std::string Listing(const std::string& space, const std::string& table) {
 using ListE2ETest = E2ETest;
 
 TEST_F(ListE2ETest, TheCurrentSpaceWithAndWithoutURLs) {
-  const std::string port = std::to_string(kLocalPort);
+  const std::string port = std::to_string(LocalPort());
   struct Case {
     std::vector<std::string> args;
     std::string out;

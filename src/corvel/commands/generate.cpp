@@ -14,6 +14,7 @@
 #include "corvel/utils/local_fetch.hpp"
 #include "corvel/utils/sdk_name.hpp"
 #include "corvel/utils/unzip.hpp"
+#include "corvel/utils/zip_library.hpp"
 #include "hostlib/terminal/color.hpp"
 
 namespace corvel::commands {
@@ -70,6 +71,11 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
   // name that would leave it (or name no file) is refused before any request.
   if (const vantle::Status usable = utils::ValidateSDKName(sdkName); !usable) {
     FailCommand(ui, usable.error().message);
+  }
+  // Without libzip the unpacking could only fail after the job and the download
+  // (which may replace an earlier archive): say what to install before any of it.
+  if (unzip) {
+    if (const auto& libzip = utils::SystemZip(); !libzip) FailCommand(ui, libzip.error().message);
   }
 
   const std::string locale = context.Locale();

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <cerrno>
 #include <cstring>
@@ -18,11 +17,15 @@
 #include <vector>
 
 #include "corvel/i18n/translate.hpp"
+#include "corvel/utils/zip_library.hpp"
 #include "hostlib/common/path.hpp"
 
 namespace corvel::utils {
 
 namespace {
+
+// libzip's functions; Unzip has loaded the library before anything below runs.
+const ZipLibrary& libzip() { return SystemZip().value(); }
 
 constexpr mode_t DirectoryMode = 0755;
 constexpr mode_t DefaultFileMode = 0644;
@@ -63,12 +66,12 @@ class UniqueFd {
 };
 
 struct ArchiveCloser {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
+  void operator()(zip_t* archive) const { libzip().discard(archive); }
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
 struct EntryReaderCloser {
-  void operator()(zip_file_t* reader) const { zip_fclose(reader); }
+  void operator()(zip_file_t* reader) const { libzip().fclose(reader); }
 };
 using EntryReader = std::unique_ptr<zip_file_t, EntryReaderCloser>;
 
@@ -100,7 +103,7 @@ EntryKind KindOf(zip_t* archive, zip_uint64_t index, std::string_view name) {
   kind.directory = name.ends_with('/');
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return kind;
+  if (libzip().file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return kind;
   if (system == ZIP_OPSYS_UNIX || system == ZIP_OPSYS_OS_X) {
     const mode_t mode = static_cast<mode_t>(attributes >> 16);
     kind.directory = kind.directory || S_ISDIR(mode);
@@ -244,8 +247,8 @@ class TargetTree {
 // Copies what `reader` gives into `file`; both are closed on return.
 vantle::Status CopyEntry(EntryReader reader, std::string_view entry, UniqueFd file, std::span<char> buffer) {
   for (;;) {
-    const zip_int64_t got = zip_fread(reader.get(), buffer.data(), buffer.size());
-    if (got < 0) return std::unexpected(EntryError(entry, zip_file_strerror(reader.get())));
+    const zip_int64_t got = libzip().fread(reader.get(), buffer.data(), buffer.size());
+    if (got < 0) return std::unexpected(EntryError(entry, libzip().file_strerror(reader.get())));
     if (got == 0) break;
     const char* data = buffer.data();
     std::size_t left = static_cast<std::size_t>(got);
@@ -261,11 +264,11 @@ vantle::Status CopyEntry(EntryReader reader, std::string_view entry, UniqueFd fi
   }
   // The checksum is compared when the last byte has been read; closing reports
   // any failure the reads left behind.
-  if (const int error = zip_fclose(reader.release()); error != 0) {
+  if (const int error = libzip().fclose(reader.release()); error != 0) {
     zip_error_t detail;
-    zip_error_init_with_code(&detail, error);
-    std::string message = zip_error_strerror(&detail);
-    zip_error_fini(&detail);
+    libzip().error_init_with_code(&detail, error);
+    std::string message = libzip().error_strerror(&detail);
+    libzip().error_fini(&detail);
     return std::unexpected(EntryError(entry, message));
   }
   if (file.Close() != 0) {
@@ -278,8 +281,8 @@ vantle::Status UnpackFile(zip_t* archive, zip_uint64_t index, std::string_view e
                           std::span<const std::string> elements, TargetTree& tree, std::span<char> buffer) {
   // Opened before the target, so an entry that cannot be read leaves an
   // existing file as it was.
-  EntryReader reader(zip_fopen_index(archive, index, 0));
-  if (!reader) return std::unexpected(EntryError(entry, zip_strerror(archive)));
+  EntryReader reader(libzip().fopen_index(archive, index, 0));
+  if (!reader) return std::unexpected(EntryError(entry, libzip().strerror(archive)));
   vantle::Result<int> directory = tree.Directory(elements.first(elements.size() - 1), entry);
   if (!directory) return std::unexpected(directory.error());
   const std::string& base = elements.back();
@@ -301,10 +304,10 @@ vantle::Status UnpackFile(zip_t* archive, zip_uint64_t index, std::string_view e
 }
 
 vantle::Status UnpackEntry(zip_t* archive, zip_uint64_t index, TargetTree& tree, std::span<char> buffer) {
-  const char* rawName = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+  const char* rawName = libzip().get_name(archive, index, ZIP_FL_ENC_RAW);
   if (rawName == nullptr) {
     return vantle::Fail(
-        Text({"Unable to read the name of entry ", std::to_string(index + 1), ": ", zip_strerror(archive)}));
+        Text({"Unable to read the name of entry ", std::to_string(index + 1), ": ", libzip().strerror(archive)}));
   }
   const std::string_view entry(rawName);
   const EntryKind kind = KindOf(archive, index, entry);
@@ -344,16 +347,18 @@ std::optional<std::string> EarlierResult(std::string_view zipFilename, std::stri
 }  // namespace
 
 vantle::Status Unzip(std::string_view zipFilename, std::string_view destPath) {
+  if (const auto& loaded = SystemZip(); !loaded) return std::unexpected(loaded.error());
   const std::string archivePath(zipFilename);
   int openError = 0;
   // The archive is opened before anything is removed, so an archive that cannot
   // be read leaves the earlier result in place.
-  Archive archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &openError));
+  Archive archive(libzip().open(archivePath.c_str(), ZIP_RDONLY, &openError));
   if (!archive) {
     zip_error_t detail;
-    zip_error_init_with_code(&detail, openError);
-    std::string message = Text({"Unable to open the archive '", archivePath, "': ", zip_error_strerror(&detail)});
-    zip_error_fini(&detail);
+    libzip().error_init_with_code(&detail, openError);
+    std::string message =
+        Text({"Unable to open the archive '", archivePath, "': ", libzip().error_strerror(&detail)});
+    libzip().error_fini(&detail);
     return vantle::Fail(std::move(message),
                         openError == ZIP_ER_NOENT ? vantle::ErrorKind::NotFound : vantle::ErrorKind::Generic);
   }
@@ -366,7 +371,7 @@ vantle::Status Unzip(std::string_view zipFilename, std::string_view destPath) {
 
   TargetTree tree{std::string(destPath)};
   const auto buffer = std::make_unique_for_overwrite<char[]>(CopyBufferSize);
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  const zip_int64_t count = libzip().get_num_entries(archive.get(), 0);
   for (zip_int64_t index = 0; index < count; ++index) {
     vantle::Status unpacked = UnpackEntry(archive.get(), static_cast<zip_uint64_t>(index), tree,
                                           std::span<char>(buffer.get(), CopyBufferSize));

@@ -21,7 +21,8 @@ inline constexpr std::size_t MaxEntryNameLength = 150;
 // parents with 0755. An entry that would leave destPath (a ".." element, an
 // absolute name, a symbolic link on the way) and a symbolic-link entry are
 // refused. Stops at the first failure with an error that names the entry; what
-// was written before stays.
+// was written before stays. Without the system's libzip it fails before touching
+// anything, with a message that names the library and its Debian package.
 vantle::Status Unzip(std::string_view zipFilename, std::string_view destPath);
 
 }  // namespace corvel::utils

@@ -1,12 +1,12 @@
-// The libcurl side of the transport. Nothing outside this file sees libcurl, so
-// the library can later be loaded only when a request is actually made.
-#include <curl/curl.h>
+// The libcurl side of the transport. libcurl is the system's, called through
+// the table of curl_library.hpp and loaded when the first request is sent.
 
 #include <cctype>
 #include <fstream>
 #include <sstream>
 
 #include "hostlib/common/format.hpp"
+#include "hostlib/http/curl_library.hpp"
 #include "hostlib/http/transport.hpp"
 #include "hostlib/http/url.hpp"
 
@@ -16,8 +16,8 @@ namespace {
 constexpr long kMaxRedirects = 10;
 
 // libcurl's global state is set up once, on the first request of the run.
-bool GlobalInit() {
-  static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+bool GlobalInit(const CurlLibrary& curl) {
+  static const bool ok = curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ok;
 }
 
@@ -106,13 +106,13 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* user) {
 
 class HeaderList {
  public:
-  HeaderList() = default;
+  explicit HeaderList(const CurlLibrary& curl) : curl_(curl) {}
   HeaderList(const HeaderList&) = delete;
   HeaderList& operator=(const HeaderList&) = delete;
-  ~HeaderList() { curl_slist_free_all(list_); }
+  ~HeaderList() { curl_.slist_free_all(list_); }
 
   bool Append(const std::string& line) {
-    curl_slist* next = curl_slist_append(list_, line.c_str());
+    curl_slist* next = curl_.slist_append(list_, line.c_str());
     if (!next) return false;
     list_ = next;
     return true;
@@ -120,16 +120,17 @@ class HeaderList {
   curl_slist* get() const { return list_; }
 
  private:
+  const CurlLibrary& curl_;
   curl_slist* list_ = nullptr;
 };
 
 class CurlTransport final : public Transport {
  public:
-  explicit CurlTransport(TransportOptions options) : options_(std::move(options)) {}
+  CurlTransport(const CurlLibrary& curl, TransportOptions options) : curl_(curl), options_(std::move(options)) {}
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
   ~CurlTransport() override {
-    if (handle_) curl_easy_cleanup(handle_);
+    if (handle_) curl_.easy_cleanup(handle_);
   }
 
   Result<Response> Send(const Request& request) override;
@@ -138,6 +139,7 @@ class CurlTransport final : public Transport {
   Status Prepare(const Request& request, std::string_view method);
   Status LoadAuthorities();
 
+  const CurlLibrary& curl_;
   TransportOptions options_;
   // One handle for every request: libcurl keeps its connections (and TLS
   // sessions) in it, so requests to the same server reuse them.
@@ -155,7 +157,7 @@ Status CurlTransport::LoadAuthorities() {
     return Fail("unable to read the certificate authority file " + fmt::Quote(options_.caFile));
   }
   char* systemFile = nullptr;
-  if (curl_easy_getinfo(handle_, CURLINFO_CAINFO, &systemFile) == CURLE_OK && systemFile) {
+  if (curl_.easy_getinfo(handle_, CURLINFO_CAINFO, &systemFile) == CURLE_OK && systemFile) {
     std::ifstream system(systemFile, std::ios::binary);
     std::ostringstream systemText;
     systemText << system.rdbuf();
@@ -186,15 +188,15 @@ Result<Response> CurlTransport::Send(const Request& request) {
     }
   }
 
-  if (!GlobalInit()) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
+  if (!GlobalInit(curl_)) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
   if (!handle_) {
-    handle_ = curl_easy_init();
+    handle_ = curl_.easy_init();
     if (!handle_) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
   }
-  curl_easy_reset(handle_);  // options go; connections, sessions and DNS cache stay
+  curl_.easy_reset(handle_);  // options go; connections, sessions and DNS cache stay
   if (auto loaded = LoadAuthorities(); !loaded) return std::unexpected(RequestError(request, method, loaded.error().message));
 
-  HeaderList headerList;
+  HeaderList headerList(curl_);
   bool listOk = true;
   for (const auto& [name, value] : request.headers) {
     // "Name;" is libcurl's way to send a header with an empty value.
@@ -211,7 +213,7 @@ Result<Response> CurlTransport::Send(const Request& request) {
   char errorText[CURL_ERROR_SIZE] = {};
   CURLcode setup = CURLE_OK;
   auto set = [&](CURLoption option, auto value) {
-    if (setup == CURLE_OK) setup = curl_easy_setopt(handle_, option, value);
+    if (setup == CURLE_OK) setup = curl_.easy_setopt(handle_, option, value);
   };
   set(CURLOPT_URL, request.url.c_str());
   set(CURLOPT_PROTOCOLS_STR, "http,https");
@@ -244,27 +246,48 @@ Result<Response> CurlTransport::Send(const Request& request) {
   } else {
     set(CURLOPT_CUSTOMREQUEST, method.c_str());
   }
-  if (setup != CURLE_OK) return std::unexpected(RequestError(request, method, curl_easy_strerror(setup)));
+  if (setup != CURLE_OK) return std::unexpected(RequestError(request, method, curl_.easy_strerror(setup)));
 
-  const CURLcode result = curl_easy_perform(handle_);
+  const CURLcode result = curl_.easy_perform(handle_);
   if (result == CURLE_TOO_MANY_REDIRECTS) {
     return std::unexpected(RequestError(request, method, "stopped after " + std::to_string(kMaxRedirects) + " redirects"));
   }
   if (result != CURLE_OK) {
-    return std::unexpected(RequestError(request, method, errorText[0] ? errorText : curl_easy_strerror(result)));
+    return std::unexpected(RequestError(request, method, errorText[0] ? errorText : curl_.easy_strerror(result)));
   }
-  curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response.status);
+  curl_.easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response.status);
   char* effective = nullptr;
-  if (curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+  if (curl_.easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
     response.effectiveURL = effective;
   }
   return response;
 }
 
+// Loads libcurl when the first request is sent rather than when a client is
+// made: a run that ends before its first request never loads it. Without the
+// library every request fails with the message that says what to install.
+class FirstUseTransport final : public Transport {
+ public:
+  explicit FirstUseTransport(TransportOptions options) : options_(std::move(options)) {}
+
+  Result<Response> Send(const Request& request) override {
+    if (!transport_) {
+      const Result<CurlLibrary>& curl = SystemCurl();
+      if (!curl) return Fail(curl.error().message, ErrorKind::Transport);
+      transport_ = std::make_unique<CurlTransport>(*curl, options_);
+    }
+    return transport_->Send(request);
+  }
+
+ private:
+  TransportOptions options_;
+  std::unique_ptr<CurlTransport> transport_;
+};
+
 }  // namespace
 
 std::unique_ptr<Transport> NewCurlTransport(const TransportOptions& options) {
-  return std::make_unique<CurlTransport>(options);
+  return std::make_unique<FirstUseTransport>(options);
 }
 
 }  // namespace vantle::http

@@ -51,6 +51,8 @@ struct TransportOptions {
 
 // A libcurl transport: TLS verified, redirects followed (at most 10) without ever
 // carrying Authorization to another host, one connection cache for all requests.
+// The system's libcurl is loaded when the first request is sent; without it
+// every request fails with a message naming the library and its package.
 std::unique_ptr<Transport> NewCurlTransport(const TransportOptions& options = {});
 
 // The transport shared by the whole run, created on first use.
