@@ -6,8 +6,10 @@ cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/default}
 runs=${RUNS:-3}
 cmake --build "$build" --target corvel-local corvel-devservice >/dev/null
-port=$(sed -n 's/^CORVEL_LOCAL_PORT:[A-Z]*=//p' "$build/CMakeCache.txt")
+# The build's port unless CORVEL_LOCAL_PORT names another; corvel-local reads it too.
+port=${CORVEL_LOCAL_PORT:-$(sed -n 's/^CORVEL_LOCAL_PORT:[A-Z]*=//p' "$build/CMakeCache.txt")}
 port=${port:-47080}
+export CORVEL_LOCAL_PORT="$port"
 corvel=$(realpath "$build/src/corvel/corvel-local")
 
 work=$(mktemp -d)

@@ -40,18 +40,20 @@ class MissingLibraryE2ETest : public E2ETest {
     extraEnvironment_["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
   }
 
-  // Runs `args` and checks that it failed on `soname` without changing a file.
-  void ExpectRefused(const std::vector<std::string>& args, const std::string& soname, const std::string& package) {
+  // Runs `args` and checks that it failed on `soname`, after printing `before`,
+  // without changing a file.
+  void ExpectRefused(const std::vector<std::string>& args, const std::string& soname, const std::string& package,
+                     const std::string& before = "") {
     const auto homeBefore = Snapshot(Home());
     const auto workBefore = Snapshot(Work());
     const ProcessOutcome outcome = Corvel(args);
     EXPECT_EQ(outcome.status, 1) << ::testing::PrintToString(args) << outcome.err;
-    const std::string reason = "Unable to load the system library " + soname + " (";
-    EXPECT_NE(outcome.out.find("FAILED\n" + reason), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find(").\nInstall the Debian package " + package + ", for example with: sudo apt-get install " +
-                               package + "\n"),
-              std::string::npos)
-        << outcome.out;
+    const std::string start = before + "FAILED\nUnable to load the system library " + soname + " (/";
+    const std::string end = ").\nInstall the Debian package " + package + ", for example with: sudo apt-get install " +
+                            package + "\n\n";
+    EXPECT_TRUE(outcome.out.starts_with(start)) << outcome.out;
+    EXPECT_TRUE(outcome.out.ends_with(end)) << outcome.out;
+    EXPECT_EQ(outcome.out.find('\n', start.size()), outcome.out.size() - end.size() + 2) << outcome.out;
     EXPECT_EQ(Snapshot(Home()), homeBefore) << ::testing::PrintToString(args);
     EXPECT_EQ(Snapshot(Work()), workBefore) << ::testing::PrintToString(args);
   }
@@ -63,8 +65,16 @@ TEST_F(MissingLibraryE2ETest, WithoutLibcurlTheRequestsFailAndTheRestWorks) {
   Hide("libcurl.so.4");
 
   ExpectRefused({"validate", "petstore.yaml", "-f"}, "libcurl.so.4", "libcurl4");
-  ExpectRefused({"list"}, "libcurl.so.4", "libcurl4");
   ExpectRefused({"generate", "petstore.yaml", "-f", "--go"}, "libcurl.so.4", "libcurl4");
+  // list names the space first, then reports its failed request as a list of errors.
+  const auto homeBefore = Snapshot(Home());
+  const ProcessOutcome listed = Corvel({"list"});
+  EXPECT_EQ(Snapshot(Home()), homeBefore);
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_TRUE(listed.out.starts_with("Getting apps from dev...\nFAILED\n[Unable to load the system library "
+                                     "libcurl.so.4 (/"))
+      << listed.out;
+  EXPECT_NE(listed.out.find("Install the Debian package libcurl4,"), std::string::npos) << listed.out;
 
   const ProcessOutcome handshake = Corvel({"SendMetadata"});
   EXPECT_EQ(handshake.status, 0);

@@ -35,7 +35,8 @@ CorvelPlugin::CorvelPlugin() : factory_(DefaultClientFactory()) {}
 vantle::plugin::PluginMetadata CorvelPlugin::GetMetadata() {
   return vantle::plugin::PluginMetadata{
       .Name = "corvel",
-      .Version = {.Major = 0, .Minor = 1, .Build = 12},
+      // The project's version (CMakeLists.txt), which the Debian package carries too.
+      .Version = {.Major = CORVEL_VERSION_MAJOR, .Minor = CORVEL_VERSION_MINOR, .Build = CORVEL_VERSION_PATCH},
       .MinCliVersion = {.Major = 0, .Minor = 4, .Build = 2},
       .Namespaces = {Namespace()},
       .Commands = GetPluginCommandDefinition(CliCommands()),

@@ -15,6 +15,7 @@
 #include "corvel/utils/sdk_name.hpp"
 #include "corvel/utils/unzip.hpp"
 #include "corvel/utils/zip_library.hpp"
+#include "hostlib/http/curl_library.hpp"
 #include "hostlib/terminal/color.hpp"
 
 namespace corvel::commands {
@@ -72,11 +73,10 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
   if (const vantle::Status usable = utils::ValidateSDKName(sdkName); !usable) {
     FailCommand(ui, usable.error().message);
   }
+  RequireLibrary(ui, vantle::http::SystemCurl());
   // Without libzip the unpacking could only fail after the job and the download
   // (which may replace an earlier archive): say what to install before any of it.
-  if (unzip) {
-    if (const auto& libzip = utils::SystemZip(); !libzip) FailCommand(ui, libzip.error().message);
-  }
+  if (unzip) RequireLibrary(ui, utils::SystemZip());
 
   const std::string locale = context.Locale();
   utils::UISpinnerStart(i18n::T("GeneratingSpinnerMessage_NAME_PLATFORM",

@@ -7,6 +7,7 @@
 #include "corvel/utils/command_outcome.hpp"
 #include "corvel/utils/local_fetch.hpp"
 #include "hostlib/common/exit_request.hpp"
+#include "hostlib/http/curl_library.hpp"
 #include "hostlib/terminal/color.hpp"
 
 namespace corvel::commands {
@@ -35,6 +36,8 @@ void Validate::Run(const vantle::cli::Context& cliContext) {
 
   const std::optional<std::string> locationKind = LocationKind(cliContext, location);
   if (!locationKind) utils::FailWithUsage(cliContext, ui, {i18n::T("NoLocationFlagSet")});
+
+  RequireLibrary(ui, vantle::http::SystemCurl());
 
   const std::string& argument = args[0];
   const std::string locale = context.Locale();
