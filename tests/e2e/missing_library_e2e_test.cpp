@@ -3,7 +3,6 @@
 // 1, and leave every file as it was; the rest of the program works as usual.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -33,11 +32,13 @@ class MissingLibraryE2ETest : public E2ETest {
   }
 
   void Hide(const std::string& soname) {
+#ifdef CORVEL_SANITIZER_RUNTIME
+    // A sanitizer build wants its runtime loaded before any other library.
+    extraEnvironment_["LD_PRELOAD"] = std::string(CORVEL_SANITIZER_RUNTIME) + ":" + CORVEL_LIBRARY_HIDER;
+#else
     extraEnvironment_["LD_PRELOAD"] = CORVEL_LIBRARY_HIDER;
+#endif
     extraEnvironment_["CORVEL_HIDDEN_LIBRARIES"] = soname;
-    // A sanitizer build wants its runtime loaded first; the hider comes before it here.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    extraEnvironment_["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
   }
 
   // Runs `args` and checks that it failed on `soname`, after printing `before`,
