@@ -3,8 +3,13 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "hostlib/common/format.hpp"
 #include "hostlib/http/transport.hpp"
@@ -81,29 +86,6 @@ Error RequestError(const Request& request, std::string_view method, const std::s
   return Error(OperationName(method) + " " + fmt::Quote(request.url) + ": " + reason, ErrorKind::Transport);
 }
 
-size_t WriteBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
-// Keeps the header fields of the last response only: each status line (of a
-// redirect, an interim 1xx or the final answer) starts the list afresh.
-size_t WriteHeader(char* data, size_t size, size_t count, void* user) {
-  auto& headers = *static_cast<Headers*>(user);
-  const std::string_view line(data, size * count);
-  if (line.starts_with("HTTP/")) {
-    headers.clear();
-  } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
-    if (!headers.empty() && !Trim(line).empty()) {
-      headers.back().second += " ";
-      headers.back().second += Trim(line);
-    }
-  } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-    headers.emplace_back(std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1))));
-  }
-  return size * count;
-}
-
 class HeaderList {
  public:
   HeaderList() = default;
@@ -123,50 +105,244 @@ class HeaderList {
   curl_slist* list_ = nullptr;
 };
 
-class CurlTransport final : public Transport {
- public:
-  explicit CurlTransport(TransportOptions options) : options_(std::move(options)) {}
-  CurlTransport(const CurlTransport&) = delete;
-  CurlTransport& operator=(const CurlTransport&) = delete;
-  ~CurlTransport() override {
-    if (handle_) curl_easy_cleanup(handle_);
+// One request on its way: what libcurl needs of it while the transfer runs, and
+// what comes back. It lives on the sending thread's stack until `done`.
+struct Transfer {
+  Transfer() = default;
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
   }
 
-  Result<Response> Send(const Request& request) override;
-
- private:
-  Status Prepare(const Request& request, std::string_view method);
-  Status LoadAuthorities();
-
-  TransportOptions options_;
-  // One handle for every request: libcurl keeps its connections (and TLS
-  // sessions) in it, so requests to the same server reuse them.
-  CURL* handle_ = nullptr;
-  // The system's certificate authorities followed by the extra file, when one is given.
-  std::string authorities_;
+  CURL* easy = nullptr;
+  const BodySink* sink = nullptr;
+  Response response;
+  HeaderList headerList;
+  char errorText[CURL_ERROR_SIZE] = {};
+  std::optional<Error> sinkError;  // why the sink stopped the transfer
+  CURLcode result = CURLE_OK;
+  bool done = false;  // guarded by the engine's mutex
 };
 
-Status CurlTransport::LoadAuthorities() {
-  if (options_.caFile.empty() || !authorities_.empty()) return {};
-  std::ifstream extra(options_.caFile, std::ios::binary);
-  std::ostringstream text;
-  text << extra.rdbuf();
-  if (!extra || text.str().empty()) {
-    return Fail("unable to read the certificate authority file " + fmt::Quote(options_.caFile));
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  if (!transfer.sink || !*transfer.sink) {
+    transfer.response.body.append(data, length);
+    return length;
   }
-  char* systemFile = nullptr;
-  if (curl_easy_getinfo(handle_, CURLINFO_CAINFO, &systemFile) == CURLE_OK && systemFile) {
-    std::ifstream system(systemFile, std::ios::binary);
-    std::ostringstream systemText;
-    systemText << system.rdbuf();
-    authorities_ = systemText.str();
-    if (!authorities_.empty() && authorities_.back() != '\n') authorities_ += '\n';
+  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+  if (auto taken = (*transfer.sink)(transfer.response, std::string_view(data, length)); !taken) {
+    transfer.sinkError = taken.error();
+    return length == 0 ? 1 : 0;  // any other count than offered stops the transfer
   }
-  authorities_ += text.str();
+  return length;
+}
+
+// Keeps the header fields of the last response only: each status line (of a
+// redirect, an interim 1xx or the final answer) starts the list afresh.
+size_t WriteHeader(char* data, size_t size, size_t count, void* user) {
+  auto& headers = static_cast<Transfer*>(user)->response.headers;
+  const std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    headers.clear();
+  } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+    if (!headers.empty() && !Trim(line).empty()) {
+      headers.back().second += " ";
+      headers.back().second += Trim(line);
+    }
+  } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+    headers.emplace_back(std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1))));
+  }
+  return size * count;
+}
+
+// Runs the transfers of one transport on a thread of its own through one libcurl
+// multi handle: connections, TLS sessions and the certificate store built from
+// the system's bundle live in that handle and serve every transfer, whichever
+// thread asked for it. Senders queue a transfer and wait for it to be done; at
+// most `maxInFlight` are on the wire at once.
+class TransferEngine {
+ public:
+  explicit TransferEngine(int maxInFlight) : maxInFlight_(maxInFlight < 1 ? 1 : maxInFlight) {}
+  TransferEngine(const TransferEngine&) = delete;
+  TransferEngine& operator=(const TransferEngine&) = delete;
+  ~TransferEngine() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    if (multi_) curl_multi_wakeup(multi_);
+    if (thread_.joinable()) thread_.join();
+    if (multi_) curl_multi_cleanup(multi_);
+  }
+
+  // Runs `transfer` to its end; false when the engine could not start.
+  bool Run(Transfer& transfer) {
+    std::unique_lock lock(mutex_);
+    if (!multi_) {
+      multi_ = curl_multi_init();
+      if (!multi_) return false;
+      thread_ = std::thread([this] { Loop(); });
+    }
+    pending_.push_back(&transfer);
+    curl_multi_wakeup(multi_);
+    finished_.wait(lock, [&] { return transfer.done; });
+    return true;
+  }
+
+ private:
+  void Loop() {
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_ && pending_.empty() && inFlight_ == 0) return;
+        while (inFlight_ < maxInFlight_ && !pending_.empty()) {
+          Transfer* next = pending_.front();
+          pending_.pop_front();
+          if (curl_multi_add_handle(multi_, next->easy) != CURLM_OK) {
+            next->result = CURLE_OUT_OF_MEMORY;
+            next->done = true;
+            finished_.notify_all();
+            continue;
+          }
+          ++inFlight_;
+        }
+      }
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int queued = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        Transfer* transfer = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+        const CURLcode result = message->data.result;
+        curl_multi_remove_handle(multi_, message->easy_handle);
+        std::lock_guard lock(mutex_);
+        transfer->result = result;
+        transfer->done = true;
+        --inFlight_;
+        finished_.notify_all();
+      }
+      {
+        std::lock_guard lock(mutex_);
+        if (!pending_.empty() && inFlight_ < maxInFlight_) continue;
+      }
+      // Woken by socket activity, by a new transfer or by the destructor.
+      curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+  }
+
+  const int maxInFlight_;
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  std::deque<Transfer*> pending_;
+  int inFlight_ = 0;
+  bool stopping_ = false;
+  CURLM* multi_ = nullptr;
+  std::thread thread_;
+};
+
+class CurlTransport final : public Transport {
+ public:
+  explicit CurlTransport(TransportOptions options) : options_(std::move(options)), engine_(options_.maxInFlight) {}
+  CurlTransport(const CurlTransport&) = delete;
+  CurlTransport& operator=(const CurlTransport&) = delete;
+
+  Result<Response> Send(const Request& request) override { return SendToSink(request, nullptr); }
+  Result<Response> SendToSink(const Request& request, const BodySink& sink) override;
+
+ private:
+  Status Prepare(Transfer& transfer, const Request& request, const std::string& method);
+  Status LoadAuthorities(CURL* easy);
+
+  TransportOptions options_;
+  std::once_flag authoritiesLoaded_;
+  Status authoritiesStatus_;
+  // The system's certificate authorities followed by the extra file, when one is given.
+  std::string authorities_;
+  TransferEngine engine_;
+};
+
+Status CurlTransport::LoadAuthorities(CURL* easy) {
+  if (options_.caFile.empty()) return {};
+  std::call_once(authoritiesLoaded_, [&] {
+    std::ifstream extra(options_.caFile, std::ios::binary);
+    std::ostringstream text;
+    text << extra.rdbuf();
+    if (!extra || text.str().empty()) {
+      authoritiesStatus_ = Fail("unable to read the certificate authority file " + fmt::Quote(options_.caFile));
+      return;
+    }
+    char* systemFile = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_CAINFO, &systemFile) == CURLE_OK && systemFile) {
+      std::ifstream system(systemFile, std::ios::binary);
+      std::ostringstream systemText;
+      systemText << system.rdbuf();
+      authorities_ = systemText.str();
+      if (!authorities_.empty() && authorities_.back() != '\n') authorities_ += '\n';
+    }
+    authorities_ += text.str();
+  });
+  return authoritiesStatus_;
+}
+
+Status CurlTransport::Prepare(Transfer& transfer, const Request& request, const std::string& method) {
+  for (const auto& [name, value] : request.headers) {
+    // "Name;" is libcurl's way to send a header with an empty value.
+    if (!transfer.headerList.Append(value.empty() ? name + ";" : name + ": " + value)) return Fail("out of memory");
+  }
+  // libcurl would add fields of its own that the caller did not ask for: a
+  // 100-continue handshake delaying every POST, a form Content-Type, Accept: */*.
+  for (const char* own : {"Expect", "Content-Type", "Accept"}) {
+    if (!HasHeader(request.headers, own) && !transfer.headerList.Append(std::string(own) + ":")) {
+      return Fail("out of memory");
+    }
+  }
+
+  CURL* easy = transfer.easy;
+  CURLcode setup = CURLE_OK;
+  auto set = [&](CURLoption option, auto value) {
+    if (setup == CURLE_OK) setup = curl_easy_setopt(easy, option, value);
+  };
+  set(CURLOPT_PRIVATE, static_cast<void*>(&transfer));
+  set(CURLOPT_URL, request.url.c_str());
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_FOLLOWLOCATION, 1L);
+  set(CURLOPT_MAXREDIRS, kMaxRedirects);
+  // Credentials stay with the host they were given for (libcurl's default, made explicit).
+  set(CURLOPT_UNRESTRICTED_AUTH, 0L);
+  set(CURLOPT_ERRORBUFFER, transfer.errorText);
+  set(CURLOPT_WRITEFUNCTION, &WriteBody);
+  set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
+  set(CURLOPT_HEADERFUNCTION, &WriteHeader);
+  set(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
+  set(CURLOPT_HTTPHEADER, transfer.headerList.get());
+  if (!authorities_.empty()) {
+    curl_blob blob{const_cast<char*>(authorities_.data()), authorities_.size(), CURL_BLOB_COPY};
+    set(CURLOPT_CAINFO_BLOB, &blob);
+  }
+  if (method == "HEAD") {
+    set(CURLOPT_NOBODY, 1L);
+  } else if (method == "POST" || !request.body.empty()) {
+    // POST mode: the body goes out whole (NUL bytes included), and a 301, 302 or
+    // 303 answer turns the next request into a GET, as browsers do.
+    set(CURLOPT_POST, 1L);
+    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    set(CURLOPT_POSTFIELDS, request.body.data());
+    if (method != "POST") set(CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (method == "GET") {
+    set(CURLOPT_HTTPGET, 1L);
+  } else {
+    set(CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+  if (setup != CURLE_OK) return Fail(curl_easy_strerror(setup));
   return {};
 }
 
-Result<Response> CurlTransport::Send(const Request& request) {
+Result<Response> CurlTransport::SendToSink(const Request& request, const BodySink& sink) {
   const std::string method = request.method.empty() ? "GET" : request.method;
   if (!IsToken(method)) return Fail("net/http: invalid method " + fmt::Quote(method));
 
@@ -187,75 +363,30 @@ Result<Response> CurlTransport::Send(const Request& request) {
   }
 
   if (!GlobalInit()) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
-  if (!handle_) {
-    handle_ = curl_easy_init();
-    if (!handle_) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
+  Transfer transfer;
+  transfer.easy = curl_easy_init();
+  if (!transfer.easy) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
+  transfer.sink = &sink;
+  if (auto loaded = LoadAuthorities(transfer.easy); !loaded) {
+    return std::unexpected(RequestError(request, method, loaded.error().message));
   }
-  curl_easy_reset(handle_);  // options go; connections, sessions and DNS cache stay
-  if (auto loaded = LoadAuthorities(); !loaded) return std::unexpected(RequestError(request, method, loaded.error().message));
+  if (auto prepared = Prepare(transfer, request, method); !prepared) {
+    return std::unexpected(RequestError(request, method, prepared.error().message));
+  }
+  if (!engine_.Run(transfer)) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
 
-  HeaderList headerList;
-  bool listOk = true;
-  for (const auto& [name, value] : request.headers) {
-    // "Name;" is libcurl's way to send a header with an empty value.
-    listOk = listOk && headerList.Append(value.empty() ? name + ";" : name + ": " + value);
-  }
-  // libcurl would add fields of its own that the caller did not ask for: a
-  // 100-continue handshake delaying every POST, a form Content-Type, Accept: */*.
-  for (const char* own : {"Expect", "Content-Type", "Accept"}) {
-    if (!HasHeader(request.headers, own)) listOk = listOk && headerList.Append(std::string(own) + ":");
-  }
-  if (!listOk) return std::unexpected(RequestError(request, method, "out of memory"));
-
-  Response response;
-  char errorText[CURL_ERROR_SIZE] = {};
-  CURLcode setup = CURLE_OK;
-  auto set = [&](CURLoption option, auto value) {
-    if (setup == CURLE_OK) setup = curl_easy_setopt(handle_, option, value);
-  };
-  set(CURLOPT_URL, request.url.c_str());
-  set(CURLOPT_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_FOLLOWLOCATION, 1L);
-  set(CURLOPT_MAXREDIRS, kMaxRedirects);
-  // Credentials stay with the host they were given for (libcurl's default, made explicit).
-  set(CURLOPT_UNRESTRICTED_AUTH, 0L);
-  set(CURLOPT_ERRORBUFFER, errorText);
-  set(CURLOPT_WRITEFUNCTION, &WriteBody);
-  set(CURLOPT_WRITEDATA, static_cast<void*>(&response.body));
-  set(CURLOPT_HEADERFUNCTION, &WriteHeader);
-  set(CURLOPT_HEADERDATA, static_cast<void*>(&response.headers));
-  set(CURLOPT_HTTPHEADER, headerList.get());
-  if (!authorities_.empty()) {
-    curl_blob blob{const_cast<char*>(authorities_.data()), authorities_.size(), CURL_BLOB_COPY};
-    set(CURLOPT_CAINFO_BLOB, &blob);
-  }
-  if (method == "HEAD") {
-    set(CURLOPT_NOBODY, 1L);
-  } else if (method == "POST" || !request.body.empty()) {
-    // POST mode: the body goes out whole (NUL bytes included), and a 301, 302 or
-    // 303 answer turns the next request into a GET, as browsers do.
-    set(CURLOPT_POST, 1L);
-    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    set(CURLOPT_POSTFIELDS, request.body.data());
-    if (method != "POST") set(CURLOPT_CUSTOMREQUEST, method.c_str());
-  } else if (method == "GET") {
-    set(CURLOPT_HTTPGET, 1L);
-  } else {
-    set(CURLOPT_CUSTOMREQUEST, method.c_str());
-  }
-  if (setup != CURLE_OK) return std::unexpected(RequestError(request, method, curl_easy_strerror(setup)));
-
-  const CURLcode result = curl_easy_perform(handle_);
-  if (result == CURLE_TOO_MANY_REDIRECTS) {
+  if (transfer.sinkError) return std::unexpected(*transfer.sinkError);
+  if (transfer.result == CURLE_TOO_MANY_REDIRECTS) {
     return std::unexpected(RequestError(request, method, "stopped after " + std::to_string(kMaxRedirects) + " redirects"));
   }
-  if (result != CURLE_OK) {
-    return std::unexpected(RequestError(request, method, errorText[0] ? errorText : curl_easy_strerror(result)));
+  if (transfer.result != CURLE_OK) {
+    return std::unexpected(
+        RequestError(request, method, transfer.errorText[0] ? transfer.errorText : curl_easy_strerror(transfer.result)));
   }
-  curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response.status);
+  Response response = std::move(transfer.response);
+  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &response.status);
   char* effective = nullptr;
-  if (curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+  if (curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
     response.effectiveURL = effective;
   }
   return response;
