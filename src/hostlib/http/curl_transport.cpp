@@ -307,6 +307,10 @@ Status CurlTransport::Prepare(Transfer& transfer, const Request& request, const 
     if (setup == CURLE_OK) setup = curl_easy_setopt(easy, option, value);
   };
   set(CURLOPT_PRIVATE, static_cast<void*>(&transfer));
+  // Transfers run on the engine's thread: libcurl must not swap the process's
+  // SIGPIPE handler around each call there (its sockets and TLS writes use
+  // MSG_NOSIGNAL instead), as libcurl advises for threaded programs.
+  set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_URL, request.url.c_str());
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -323,6 +327,12 @@ Status CurlTransport::Prepare(Transfer& transfer, const Request& request, const 
   if (!authorities_.empty()) {
     curl_blob blob{const_cast<char*>(authorities_.data()), authorities_.size(), CURL_BLOB_COPY};
     set(CURLOPT_CAINFO_BLOB, &blob);
+  } else {
+    // The system's bundle file alone, without the directory that holds the
+    // same certificates one per file: libcurl keeps a store built from a bundle
+    // in the multi handle for every later connection, but builds a store that
+    // also searches a directory again for each one (about 20 ms of CPU each).
+    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
   }
   if (method == "HEAD") {
     set(CURLOPT_NOBODY, 1L);

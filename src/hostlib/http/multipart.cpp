@@ -33,7 +33,12 @@ std::string EscapeQuotes(std::string_view text) {
 
 class Writer {
  public:
-  explicit Writer(std::string boundary) : boundary_(std::move(boundary)) {}
+  // Room for the boundaries and part headers beside the contents.
+  static constexpr std::size_t kPartOverhead = 4096;
+
+  Writer(std::string boundary, std::size_t contentSize) : boundary_(std::move(boundary)) {
+    body_.reserve(contentSize + kPartOverhead);
+  }
 
   // Starts a part; header lines are written in ascending name order.
   void BeginPart(const std::string& disposition, const std::string& contentType) {
@@ -61,7 +66,10 @@ class Writer {
 MultipartBody BuildMultipart(const std::vector<FilePart>& files,
                              const std::vector<std::pair<std::string, std::string>>& fields) {
   const std::string boundary = RandomBoundary();
-  Writer writer(boundary);
+  std::size_t contentSize = 0;
+  for (const auto& file : files) contentSize += file.content.size() + file.fileName.size() + file.fieldName.size();
+  for (const auto& [name, value] : fields) contentSize += name.size() + value.size();
+  Writer writer(boundary, contentSize + (files.size() + fields.size()) * 256);
   for (const auto& file : files) {
     writer.BeginPart("form-data; name=\"" + EscapeQuotes(file.fieldName) + "\"; filename=\"" +
                          EscapeQuotes(file.fileName) + "\"",

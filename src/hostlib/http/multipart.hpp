@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,7 +12,7 @@ struct FilePart {
   std::string fieldName;
   std::string fileName;     // written as given, with \ and " escaped by a backslash
   std::string contentType;  // empty means application/octet-stream
-  std::string content;
+  std::string_view content;  // not copied until the body is written: a file may be large
 };
 
 struct MultipartBody {
@@ -19,7 +20,8 @@ struct MultipartBody {
   std::string body;
 };
 
-// File parts first, in order, then one plain part per field value.
+// File parts first, in order, then one plain part per field value. The body is
+// written into one buffer of its final size.
 MultipartBody BuildMultipart(const std::vector<FilePart>& files,
                              const std::vector<std::pair<std::string, std::string>>& fields = {});
 
