@@ -43,10 +43,13 @@ vantle::Result<std::string> ReadLocalFile(const std::string& path) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return std::unexpected(SystemError("open", path, errno));
   std::string content;
-  // One buffer of the file's size, not one grown by doubling: a document may be large.
+  // One buffer of the file's size, not one grown by doubling: a document may be
+  // large. The room beside it takes the framing of a form when the file is
+  // uploaded, which then needs no second copy.
+  constexpr std::size_t kFormFramingRoom = 8192;
   struct stat info {};
   if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    content.reserve(static_cast<std::size_t>(info.st_size));
+    content.reserve(static_cast<std::size_t>(info.st_size) + kFormFramingRoom);
   }
   char buffer[64 * 1024];
   for (;;) {

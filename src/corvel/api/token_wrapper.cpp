@@ -97,11 +97,11 @@ class tokenWrapper final : public TokenWrapper {
   }
 
   RequestResult PostWithFile(const std::string& url, const RequestData& /*data*/, const ResponseDecoder& respStruct,
-                             const ExtraHeaders& headers, const RequestFile& file,
+                             const ExtraHeaders& headers, RequestFile file,
                              const std::vector<std::string>& query) override {
     auto request = NewRequest("POST", WithQuery(url, query));
     SetExtraHeaders(request, headers);
-    auto form = vantle::http::BuildMultipart({{"file", file.Path, "application/octet-stream", file.Content}});
+    auto form = vantle::http::BuildFileMultipart("file", file.Path, "application/octet-stream", std::move(file.Content));
     vantle::http::SetHeader(request.headers, "Content-Type", form.contentType);
     request.body = std::move(form.body);
     return Send(std::move(request), respStruct);

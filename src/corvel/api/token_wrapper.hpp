@@ -83,9 +83,10 @@ class TokenWrapper {
   virtual RequestResult PostWithExtraHeaders(const std::string& url, const RequestData& data,
                                              const ResponseDecoder& respStruct, const ExtraHeaders& headers) = 0;
   // The body is a multipart form holding only `file`; `data` is not sent with it.
+  // The file's content becomes the body: a file moved in is not copied.
   virtual RequestResult PostWithFile(const std::string& url, const RequestData& data,
                                      const ResponseDecoder& respStruct, const ExtraHeaders& headers,
-                                     const RequestFile& file, const std::vector<std::string>& query = {}) = 0;
+                                     RequestFile file, const std::vector<std::string>& query = {}) = 0;
 };
 
 // `token` is the complete Authorization value; `refreshFunc` is called on a 401

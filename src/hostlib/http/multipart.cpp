@@ -50,8 +50,11 @@ class Writer {
     body_ += "\r\n";
   }
   void Write(std::string_view content) { body_ += content; }
+  // What was written so far, without the end of the body.
+  std::string TakeWritten() { return std::move(body_); }
+  std::string End() const { return "\r\n--" + boundary_ + "--\r\n"; }
   std::string Close() {
-    body_ += "\r\n--" + boundary_ + "--\r\n";
+    body_ += End();
     return std::move(body_);
   }
 
@@ -81,6 +84,20 @@ MultipartBody BuildMultipart(const std::vector<FilePart>& files,
     writer.Write(value);
   }
   return MultipartBody{"multipart/form-data; boundary=" + boundary, writer.Close()};
+}
+
+MultipartBody BuildFileMultipart(const std::string& fieldName, const std::string& fileName,
+                                 const std::string& contentType, std::string content) {
+  const std::string boundary = RandomBoundary();
+  Writer framing(boundary, 0);
+  framing.BeginPart("form-data; name=\"" + EscapeQuotes(fieldName) + "\"; filename=\"" + EscapeQuotes(fileName) + "\"",
+                    contentType.empty() ? "application/octet-stream" : contentType);
+  const std::string tail = framing.End();
+  const std::string prefix = framing.TakeWritten();
+  content.reserve(prefix.size() + content.size() + tail.size());
+  content.insert(0, prefix);
+  content += tail;
+  return MultipartBody{"multipart/form-data; boundary=" + boundary, std::move(content)};
 }
 
 }  // namespace vantle::http

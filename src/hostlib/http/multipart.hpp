@@ -25,4 +25,10 @@ struct MultipartBody {
 MultipartBody BuildMultipart(const std::vector<FilePart>& files,
                              const std::vector<std::pair<std::string, std::string>>& fields = {});
 
+// A body of one file part whose `content` becomes the body itself: the framing
+// is written around it in the same buffer, so that a large file is in memory
+// once (when the buffer has room for the framing, no copy is made at all).
+MultipartBody BuildFileMultipart(const std::string& fieldName, const std::string& fileName,
+                                 const std::string& contentType, std::string content);
+
 }  // namespace vantle::http
