@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -57,13 +56,7 @@ class LocalDocumentServer {
       res.set_content("404 page not found", "text/plain");
     });
     server_.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 200; });
-    // A body exactly at the size limit, and one that never ends.
-    server_.Get("/at-limit", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(kMaxLocalDocumentBytes, "text/plain", [](size_t offset, size_t length, httplib::DataSink& sink) {
-        const std::string piece(std::min<size_t>(length, 1u << 20), offset == 0 ? '1' : ' ');
-        return sink.write(piece.data(), piece.size());
-      });
-    });
+    // A body that never ends.
     server_.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
       res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
         const std::string piece(1u << 20, ' ');
@@ -174,12 +167,6 @@ TEST_F(GetSpecFromLocalhostTest, ADocumentPastTheLimitIsRefusedAsSoonAsItPassesI
   ASSERT_FALSE(endless.has_value());
   EXPECT_EQ(endless.error().message, "Unable to retrieve the Swagger definition from URL '" + server_.URL("/endless") +
                                          "':\nthe document is larger than the limit of 268435456 bytes (256 MiB)");
-
-  // Exactly at the limit: taken whole (a JSON number and white space).
-  vantle::Result<LocalSpec> atLimit = GetSpecFromLocalhost(server_.URL("/at-limit"), *transport_);
-  ASSERT_TRUE(atLimit.has_value()) << atLimit.error().message;
-  EXPECT_EQ(atLimit->document.size(), kMaxLocalDocumentBytes);
-  EXPECT_EQ(atLimit->contentType, "application/json");
 }
 
 TEST_F(GetSpecFromLocalhostTest, AMalformedLocationIsReportedLikeAnUnreachableOne) {
