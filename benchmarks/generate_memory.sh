@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Peak memory of `sdk generate -f` with a 20 MB document whose SDK archive is
 # 100 MB, without and with --unzip, from /usr/bin/time -v (maximum resident set).
+# The archive streams to its file, so the goal is the document plus 32 MiB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/default}
@@ -22,7 +23,7 @@ trap cleanup EXIT
 python3 benchmarks/make_generate_fixture.py "$work" "${DOC_MB:-20}" "${ARCHIVE_MB:-100}" "$port"
 doc_bytes=$(stat -c %s "$work/bench-sdk.json")
 zip_bytes=$(stat -c %s "$work/bench-sdk.zip")
-echo "document: $doc_bytes bytes; archive: $zip_bytes bytes; goal: peak below $(( 2 * (doc_bytes + zip_bytes) / 1024 )) KiB"
+echo "document: $doc_bytes bytes; archive: $zip_bytes bytes; goal: peak below $(( (doc_bytes + 32 * 1024 * 1024) / 1024 )) KiB (document + 32 MiB)"
 
 "$build/tools/devservice/corvel-devservice" --fixture "$work/fixture.json" --port "$port" \
   >"$work/ports" 2>"$work/service.err" &

@@ -99,7 +99,7 @@ TEST(Fixture, TheExampleWorldHoldsWhatTheDemoShows) {
 
 TEST(Options, ReadsTheCommandLine) {
   auto options = ParseOptions({"--fixture", "w.json", "--port=0", "--log", "l.jsonl", "--tls-cert", "c.pem",
-                               "--tls-key", "k.pem", "--tls-port", "9443"},
+                               "--tls-key", "k.pem", "--tls-port", "9443", "--latency", "20"},
                               47080);
   ASSERT_TRUE(options) << options.error().message;
   EXPECT_EQ(options->fixtureFile, "w.json");
@@ -107,7 +107,9 @@ TEST(Options, ReadsTheCommandLine) {
   EXPECT_EQ(options->server.logFile, "l.jsonl");
   ASSERT_TRUE(options->server.tls);
   EXPECT_EQ(options->server.tls->port, 9443);
+  EXPECT_EQ(options->server.latencyMs, 20);
   EXPECT_EQ(ParseOptions({"--fixture", "w.json"}, 47080)->server.port, 47080);
+  EXPECT_EQ(ParseOptions({"--fixture", "w.json"}, 47080)->server.latencyMs, 0);
 
   const std::vector<std::vector<std::string>> wrong = {
       {},
@@ -117,6 +119,9 @@ TEST(Options, ReadsTheCommandLine) {
       {"--fixture", "w.json", "--tls-cert", "c.pem"},
       {"--fixture", "w.json", "--tls-port", "1"},
       {"--fixture", "w.json", "--verbose"},
+      {"--fixture", "w.json", "--latency", "-1"},
+      {"--fixture", "w.json", "--latency", "fast"},
+      {"--fixture", "w.json", "--latency"},
   };
   for (const auto& arguments : wrong) EXPECT_FALSE(ParseOptions(arguments, 47080)) << arguments.size();
 }

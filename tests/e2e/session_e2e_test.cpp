@@ -90,6 +90,18 @@ TEST_F(RefreshE2ETest, ARejectedTokenIsRefreshedStoredAndUsed) {
   EXPECT_EQ(ReadFile(CFConfigFile(Home())), before);
 }
 
+TEST_F(RefreshE2ETest, AListingWhoseTokenExpiredIsTheListingOfAFreshToken) {
+  const ProcessOutcome fresh = Corvel({"list", "--url"});
+  ASSERT_EQ(fresh.status, 0) << fresh.out;
+  // The applications are checked at once: both clients meet the expired token
+  // with several requests in flight.
+  LogInWithStaleToken("demo-uaa-refresh-token");
+  const ProcessOutcome expired = Corvel({"list", "--url"});
+  EXPECT_EQ(expired.status, 0) << expired.out;
+  EXPECT_EQ(expired.out, fresh.out);
+  EXPECT_EQ(StoredAccessToken().rfind("bearer ey", 0), 0u);
+}
+
 TEST_F(RefreshE2ETest, AFailedRefreshIsReported) {
   LogInWithStaleToken("unknown-refresh-token");
   const ProcessOutcome outcome = Corvel({"list"});

@@ -14,16 +14,26 @@ vantle::Result<int> ParsePort(const std::string& flag, const std::string& text) 
   return value;
 }
 
+vantle::Result<int> ParseMilliseconds(const std::string& flag, const std::string& text) {
+  int value = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > 600000) {
+    return vantle::Fail(flag + ": '" + text + "' is not a number of milliseconds (0 to 600000)");
+  }
+  return value;
+}
+
 }  // namespace
 
 std::string UsageText() {
-  return "usage: corvel-devservice --fixture FILE [--port N] [--log FILE]\n"
+  return "usage: corvel-devservice --fixture FILE [--port N] [--log FILE] [--latency MS]\n"
          "                         [--tls-cert CERT.pem --tls-key KEY.pem [--tls-port N]]\n"
          "\n"
          "A local stand-in for the developer service, the Cloud Foundry v2 API and the\n"
          "UAA and IAM token servers, listening on 127.0.0.1. With --port 0 it picks a\n"
          "free port. The first line on standard output is the HTTP port, the second the\n"
-         "HTTPS port when a certificate is given. SIGINT or SIGTERM stops it.\n";
+         "HTTPS port when a certificate is given. --latency delays every answer by MS\n"
+         "milliseconds (default 0), as a network would. SIGINT or SIGTERM stops it.\n";
 }
 
 vantle::Result<Options> ParseOptions(const std::vector<std::string>& arguments, int defaultPort) {
@@ -46,7 +56,7 @@ vantle::Result<Options> ParseOptions(const std::vector<std::string>& arguments, 
       return options;
     }
     const bool known = flag == "--fixture" || flag == "--port" || flag == "--log" || flag == "--tls-cert" ||
-                       flag == "--tls-key" || flag == "--tls-port";
+                       flag == "--tls-key" || flag == "--tls-port" || flag == "--latency";
     if (!known) return vantle::Fail("unknown argument '" + arguments[i] + "'");
     if (!inlineValue) {
       if (i + 1 >= arguments.size()) return vantle::Fail(flag + " needs a value");
@@ -60,6 +70,10 @@ vantle::Result<Options> ParseOptions(const std::vector<std::string>& arguments, 
       certificate = value;
     } else if (flag == "--tls-key") {
       key = value;
+    } else if (flag == "--latency") {
+      auto latency = ParseMilliseconds(flag, value);
+      if (!latency) return vantle::Fail(latency.error().message);
+      options.server.latencyMs = *latency;
     } else {
       auto port = ParsePort(flag, value);
       if (!port) return vantle::Fail(port.error().message);

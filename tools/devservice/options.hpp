@@ -1,5 +1,5 @@
 // The command line of corvel-devservice:
-//   --fixture FILE [--port N] [--log FILE] [--tls-cert C --tls-key K [--tls-port N]]
+//   --fixture FILE [--port N] [--log FILE] [--latency MS] [--tls-cert C --tls-key K [--tls-port N]]
 #pragma once
 
 #include <string>

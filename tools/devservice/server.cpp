@@ -9,10 +9,17 @@ namespace {
 // client from exhausting memory.
 constexpr std::size_t kMaxPayload = 64u * 1024u * 1024u;
 
-void Configure(httplib::Server& listener, Service& service, bool overTls) {
-  const auto handler = [&service, overTls](const httplib::Request& request, httplib::Response& response) {
+// Connections served at once. A client that keeps several connections open to
+// each host holds a worker per connection, and with --latency every answer
+// holds one for that long.
+constexpr std::size_t kWorkers = 64;
+
+void Configure(httplib::Server& listener, Service& service, bool overTls, int latencyMs) {
+  const auto handler = [&service, overTls, latencyMs](const httplib::Request& request, httplib::Response& response) {
+    if (latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(latencyMs));
     service.Handle(request, response, overTls);
   };
+  listener.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   listener.Get(".*", handler);
   listener.Post(".*", handler);
   listener.Put(".*", handler);
@@ -79,7 +86,7 @@ vantle::Result<std::unique_ptr<Server>> Server::Start(Fixture fixture, const Ser
   std::unique_ptr<Server> server(new Server());
   server->service_ = std::make_unique<Service>(std::move(fixture), std::move(log));
   server->http_ = std::make_unique<httplib::Server>();
-  Configure(*server->http_, *server->service_, false);
+  Configure(*server->http_, *server->service_, false, settings.latencyMs);
   auto port = Bind(*server->http_, settings.bindAddress, settings.port, "HTTP");
   if (!port) return vantle::Fail(port.error().message);
   server->port_ = *port;
@@ -91,7 +98,7 @@ vantle::Result<std::unique_ptr<Server>> Server::Start(Fixture fixture, const Ser
       return vantle::Fail("cannot use the certificate '" + tls.certificateFile + "' with the key '" +
                           tls.privateKeyFile + "'");
     }
-    Configure(*server->https_, *server->service_, true);
+    Configure(*server->https_, *server->service_, true, settings.latencyMs);
     const int wanted = tls.port >= 0 ? tls.port : (settings.port == 0 ? 0 : server->port_ + 1);
     auto tlsPort = Bind(*server->https_, settings.bindAddress, wanted, "HTTPS");
     if (!tlsPort) {

@@ -28,6 +28,7 @@ struct ServerSettings {
   int port = 0;  // 0: any free port
   std::optional<TlsSettings> tls;
   std::string logFile;  // empty: no request log
+  int latencyMs = 0;     // delay before every answer, to stand for a network
 };
 
 class Server {

@@ -1,7 +1,13 @@
 #include "corvel/api/cloud_foundry_api.hpp"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -10,6 +16,7 @@
 #include "corvel/api/endpoints.hpp"
 #include "corvel/api/error_text.hpp"
 #include "corvel/api/plain_request.hpp"
+#include "corvel/api/task_pool.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "hostlib/common/json_reader.hpp"
 #include "hostlib/http/url.hpp"
@@ -25,6 +32,10 @@ using vantle::terminal::Colorize;
 using vantle::terminal::ColorizeBold;
 
 constexpr std::string_view kSpecVariable = "OPENAPI_SPEC";
+
+// Applications checked at once by `sdk list`; each check is a chain of up to
+// three requests, so this is also the bound on its requests in flight.
+constexpr std::size_t kChecksAtOnce = 8;
 
 template <class Record>
 ResponseDecoder DecoderFor(Record& record) {
@@ -99,17 +110,11 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
   }
 
   vantle::Result<TablePtr> GetValidatedAppsWithURLs(const std::string& spaceGUID) override {
-    auto apps = FetchApps(spaceGUID);
-    if (!apps) return std::unexpected(apps.error());
-    if (apps->TotalResults <= 0) return vantle::Fail(std::string(kNoAppsInSpace));
-    return prettyPrintAppsWithURLs(validator, apps->Resources, apiURL);
+    return ValidatedApps(spaceGUID, true);
   }
 
   vantle::Result<TablePtr> GetValidatedAppsWithoutURLs(const std::string& spaceGUID) override {
-    auto apps = FetchApps(spaceGUID);
-    if (!apps) return std::unexpected(apps.error());
-    if (apps->TotalResults <= 0) return vantle::Fail(std::string(kNoAppsInSpace));
-    return prettyPrintAppsWithoutURLs(validator, apps->Resources, apiURL);
+    return ValidatedApps(spaceGUID, false);
   }
 
   vantle::Result<std::string> getOpenAPIEndpoint(const models::CFAppsResource& app,
@@ -154,56 +159,153 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
   // Whether the document answers a plain GET, sent without the user's token.
   bool isValidEndpoint(const std::string& url) { return AnswersOK(transport_, url); }
 
-  // Every page of the space's applications. A space of more applications than
-  // one page holds would otherwise be listed short without a word. Only paths on
-  // the same API are followed, and a page that repeats ends the walk.
+  // Every page of the space's applications, each handed to `onPage` as soon as
+  // it arrives. A space of more applications than one page holds would
+  // otherwise be listed short without a word. Only paths on the same API are
+  // followed, and a page that repeats ends the walk.
+  vantle::Status WalkApps(const std::string& spaceGUID,
+                          const std::function<void(const models::CloudFoundryAppsAPIResponse&)>& onPage) {
+    std::string next = "/v2/spaces/" + PathEscape(spaceGUID) + "/apps";
+    std::set<std::string> seen;
+    do {
+      models::CloudFoundryAppsAPIResponse page;
+      const auto result = request->Get(apiURL + next, DecoderFor(page));
+      if (const auto errors = PageErrors(result); !errors.empty()) return vantle::Fail(ErrorListText(errors));
+      onPage(page);
+      next = page.NextURL;
+    } while (next.starts_with("/v2/") && seen.insert(next).second);
+    return {};
+  }
+
   vantle::Result<models::CloudFoundryAppsAPIResponse> FetchApps(const std::string& spaceGUID) {
     models::CloudFoundryAppsAPIResponse apps;
-    const auto result = request->Get(apiURL + "/v2/spaces/" + PathEscape(spaceGUID) + "/apps", DecoderFor(apps));
-    if (const auto errors = PageErrors(result); !errors.empty()) return vantle::Fail(ErrorListText(errors));
-    std::set<std::string> seen;
-    for (std::string next = apps.NextURL; next.starts_with("/v2/") && seen.insert(next).second;) {
-      models::CloudFoundryAppsAPIResponse page;
-      const auto more = request->Get(apiURL + next, DecoderFor(page));
-      if (const auto errors = PageErrors(more); !errors.empty()) return vantle::Fail(ErrorListText(errors));
-      apps.Resources.insert(apps.Resources.end(), page.Resources.begin(), page.Resources.end());
-      next = page.NextURL;
-    }
+    bool first = true;
+    auto walked = WalkApps(spaceGUID, [&](const models::CloudFoundryAppsAPIResponse& page) {
+      if (first) {
+        apps = page;
+        first = false;
+      } else {
+        apps.Resources.insert(apps.Resources.end(), page.Resources.begin(), page.Resources.end());
+      }
+    });
+    if (!walked) return std::unexpected(walked.error());
     return apps;
+  }
+
+  // The table of the space: the applications of each page are checked while
+  // the next page is fetched. The outcome is the one of a walk of all pages
+  // followed by a check of each application in turn: a page error first, then
+  // an empty space, then the first application in page order whose check failed.
+  vantle::Result<TablePtr> ValidatedApps(const std::string& spaceGUID, bool withURLs) {
+    AppTable table(*this, validator, apiURL, withURLs);
+    std::optional<std::int64_t> total;
+    auto walked = WalkApps(spaceGUID, [&](const models::CloudFoundryAppsAPIResponse& page) {
+      if (!total) total = page.TotalResults;
+      if (*total <= 0) return;
+      for (const auto& app : page.Resources) table.Add(app);
+    });
+    if (!walked) {
+      table.Abandon();
+      return std::unexpected(walked.error());
+    }
+    if (total.value_or(0) <= 0) return vantle::Fail(std::string(kNoAppsInSpace));
+    return table.Finish();
   }
 
   vantle::Result<TablePtr> BuildTable(OpenAPIValidator& validator, const std::vector<models::CFAppsResource>& apps,
                                       const std::string& apiURL, bool withURLs) {
-    std::vector<std::string> headers{T("Name"), T("State"), T("Runtime Type"), T("Valid")};
-    if (withURLs) headers.push_back(T("Open API URL"));
-    auto table = vantle::terminal::NewPrintableTable(std::cout, std::move(headers));
-
-    for (const auto& app : apps) {
-      auto document = getOpenAPIEndpoint(app, apiURL);
-      if (!document) return std::unexpected(document.error());
-
-      const auto& state = app.Entity.State;
-      std::string valid = ColorizeBold("X", vantle::terminal::Magenta);
-      if (state == "STARTED" && validator.ValidateOpenAPIDefinitionFromURL(*document)) {
-        valid = ColorizeBold("✓", vantle::terminal::Green);
-      }
-
-      std::string stateCell;
-      if (state == "STARTED") {
-        stateCell = ColorizeBold(T("STARTED"), vantle::terminal::Green);
-      } else if (state == "STOPPED") {
-        stateCell = ColorizeBold(T("STOPPED"), vantle::terminal::Magenta);
-      } else {
-        stateCell = ColorizeBold(T("UNKNOWN"), vantle::terminal::Red);
-      }
-
-      std::vector<std::string> row{ShortAppName(app.Entity.Name), std::move(stateCell),
-                                   getRuntime(app.Entity.DetectedBuildpack, app.Entity.Buildpack), std::move(valid)};
-      if (withURLs) row.push_back(std::move(*document));
-      table->Add(std::move(row));
-    }
-    return table;
+    AppTable table(*this, validator, apiURL, withURLs);
+    for (const auto& app : apps) table.Add(app);
+    return table.Finish();
   }
+
+  // The row of one application: its document, the validator's mark and the
+  // cells. Rows of several applications are decided at once (AppTable); this is
+  // the only code that decides one.
+  vantle::Result<std::vector<std::string>> DecideRow(OpenAPIValidator& validator, const models::CFAppsResource& app,
+                                                     const std::string& apiURL, bool withURLs) {
+    auto document = getOpenAPIEndpoint(app, apiURL);
+    if (!document) return std::unexpected(document.error());
+
+    const auto& state = app.Entity.State;
+    std::string valid = ColorizeBold("X", vantle::terminal::Magenta);
+    if (state == "STARTED" && validator.ValidateOpenAPIDefinitionFromURL(*document)) {
+      valid = ColorizeBold("✓", vantle::terminal::Green);
+    }
+
+    std::string stateCell;
+    if (state == "STARTED") {
+      stateCell = ColorizeBold(T("STARTED"), vantle::terminal::Green);
+    } else if (state == "STOPPED") {
+      stateCell = ColorizeBold(T("STOPPED"), vantle::terminal::Magenta);
+    } else {
+      stateCell = ColorizeBold(T("UNKNOWN"), vantle::terminal::Red);
+    }
+
+    std::vector<std::string> row{ShortAppName(app.Entity.Name), std::move(stateCell),
+                                 getRuntime(app.Entity.DetectedBuildpack, app.Entity.Buildpack), std::move(valid)};
+    if (withURLs) row.push_back(std::move(*document));
+    return row;
+  }
+
+  // Rows decided on a few threads (at most kChecksAtOnce applications at a time)
+  // and put back in the order the applications were added. The cost of the
+  // concurrency is here and in the thread-safe transport and token wrapper: a
+  // slot per application, a pool of threads, and the rule that a failure hides
+  // every later row, as it does when the rows are decided one after another.
+  class AppTable {
+   public:
+    AppTable(cloudFoundryAPI& client, OpenAPIValidator& validator, const std::string& apiURL, bool withURLs)
+        : client_(client), validator_(validator), apiURL_(apiURL), withURLs_(withURLs), pool_(kChecksAtOnce) {}
+
+    void Add(const models::CFAppsResource& app) {
+      Slot& slot = slots_.emplace_back(app, slots_.size());
+      pool_.Add([this, &slot] {
+        // An earlier application failed, or the table was given up: this row
+        // would never be shown.
+        if (slot.index >= firstFailure_.load()) return;
+        slot.row = client_.DecideRow(validator_, slot.app, apiURL_, withURLs_);
+        if (!*slot.row) {
+          std::size_t known = firstFailure_.load();
+          while (slot.index < known && !firstFailure_.compare_exchange_weak(known, slot.index)) {
+          }
+        }
+      });
+    }
+
+    // Stops the checks not yet begun; those under way end on their own.
+    void Abandon() { firstFailure_.store(0); }
+
+    vantle::Result<TablePtr> Finish() {
+      pool_.Wait();
+      std::vector<std::string> headers{T("Name"), T("State"), T("Runtime Type"), T("Valid")};
+      if (withURLs_) headers.push_back(T("Open API URL"));
+      auto table = vantle::terminal::NewPrintableTable(std::cout, std::move(headers));
+      for (auto& slot : slots_) {
+        if (!slot.row) continue;  // skipped, after a failure that was returned already
+        if (!*slot.row) return std::unexpected(slot.row->error());
+        table->Add(std::move(**slot.row));
+      }
+      return table;
+    }
+
+   private:
+    struct Slot {
+      Slot(const models::CFAppsResource& app, std::size_t index) : app(app), index(index) {}
+      models::CFAppsResource app;
+      std::size_t index;
+      std::optional<vantle::Result<std::vector<std::string>>> row;  // set by the check
+    };
+
+    cloudFoundryAPI& client_;
+    OpenAPIValidator& validator_;
+    const std::string& apiURL_;
+    const bool withURLs_;
+    // A deque keeps every slot in place while more are added.
+    std::deque<Slot> slots_;
+    std::atomic<std::size_t> firstFailure_{std::numeric_limits<std::size_t>::max()};
+    TaskPool pool_;  // last: its threads end before the slots go
+  };
 
   vantle::http::Transport& transport_;
   std::string apiURL;

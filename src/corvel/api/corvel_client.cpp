@@ -1,5 +1,6 @@
 #include "corvel/api/corvel_client.hpp"
 
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -28,6 +29,11 @@ constexpr int kMaxPausedPolls = 20;
 
 bool IsAccepted(long status) { return status >= 200 && status <= 202; }
 
+std::string UnableToSave(const std::string& filename, const vantle::Error& error) {
+  return T("UnableToSaveSDK_FILENAME_ERROR", {{"FILENAME", ColorizeBold(filename, vantle::terminal::Blue)},
+                                              {"ERROR", Colorize(error.message, vantle::terminal::White)}});
+}
+
 std::string UnexpectedErrorText(const std::vector<std::string>& errors) {
   return T("Unexpected_ERROR", {{"ERROR", Colorize(ErrorListText(errors), vantle::terminal::Red)}});
 }
@@ -49,8 +55,21 @@ class corvelClient final : public Corvel {
     // the service alone: an archive offered from another host is fetched
     // without it.
     const std::string& url = sdkResponse.Job.URL;
-    const auto result = vantle::http::SameOrigin(url, apiURL) ? request->Get(url, nullptr)
-                                                              : GetWithoutToken(transport_, url);
+    // The archive goes to its file as it arrives; only a complete one takes the
+    // file's name. The bodies of other answers are not needed.
+    ReplacingFile file(filename);
+    std::optional<vantle::Error> saveError;
+    const vantle::http::BodySink sink = [&](const vantle::http::Response& head, std::string_view piece) -> vantle::Status {
+      if (head.status != 200) return {};
+      if (auto written = file.Write(piece); !written) {
+        saveError = written.error();
+        return written;
+      }
+      return {};
+    };
+    const auto result = vantle::http::SameOrigin(url, apiURL) ? request->GetToSink(url, sink)
+                                                              : GetWithoutToken(transport_, url, sink);
+    if (saveError) return vantle::Fail(UnableToSave(filename, *saveError));
     if (!result.response) return vantle::Fail(UnexpectedErrorText(result.errors));
 
     const long status = result.response->status;
@@ -62,11 +81,7 @@ class corvelClient final : public Corvel {
     if (status == 409) Pause();
     if (!result.errors.empty()) return vantle::Fail(UnexpectedErrorText(result.errors));
     if (status == 200) {
-      if (auto written = WriteLocalFile(filename, result.body); !written) {
-        return vantle::Fail(
-            T("UnableToSaveSDK_FILENAME_ERROR", {{"FILENAME", ColorizeBold(filename, vantle::terminal::Blue)},
-                                                 {"ERROR", Colorize(written.error().message, vantle::terminal::White)}}));
-      }
+      if (auto written = file.Commit(); !written) return vantle::Fail(UnableToSave(filename, written.error()));
       return filename;
     }
     return vantle::Fail(T("JobTakingTooLong_URL", {{"URL", Colorize(sdkResponse.Job.URL, vantle::terminal::Blue)}}));

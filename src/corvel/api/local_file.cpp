@@ -1,10 +1,13 @@
 #include "corvel/api/local_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace corvel::api {
 
@@ -29,12 +32,6 @@ class FileDescriptor {
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
-  // Closes now so that a failure to flush the data can be reported.
-  int release_and_close() {
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
 
  private:
   int fd_;
@@ -46,6 +43,14 @@ vantle::Result<std::string> ReadLocalFile(const std::string& path) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return std::unexpected(SystemError("open", path, errno));
   std::string content;
+  // One buffer of the file's size, not one grown by doubling: a document may be
+  // large. The room beside it takes the framing of a form when the file is
+  // uploaded, which then needs no second copy.
+  constexpr std::size_t kFormFramingRoom = 8192;
+  struct stat info {};
+  if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    content.reserve(static_cast<std::size_t>(info.st_size) + kFormFramingRoom);
+  }
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
@@ -59,19 +64,63 @@ vantle::Result<std::string> ReadLocalFile(const std::string& path) {
   return content;
 }
 
-vantle::Status WriteLocalFile(const std::string& path, const std::string& content) {
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (file.get() < 0) return std::unexpected(SystemError("open", path, errno));
-  std::size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t n = ::write(file.get(), content.data() + written, content.size() - written);
+ReplacingFile::~ReplacingFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+vantle::Status ReplacingFile::Open() {
+  target_ = path_;
+  struct stat link {};
+  if (::lstat(path_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* resolved = ::realpath(path_.c_str(), nullptr)) {
+      target_ = resolved;
+      std::free(resolved);
+    }
+  }
+  const std::size_t slash = target_.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  std::random_device random;
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::string candidate = directory + "." + base + "." + std::to_string(random() % 1000000000u) + ".part";
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return std::unexpected(SystemError("open", path_, errno));
+    fd_ = fd;
+    temporary_ = candidate;
+    // The file replaced keeps its permissions.
+    struct stat existing {};
+    if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) ::fchmod(fd_, existing.st_mode & 07777);
+    return {};
+  }
+  return std::unexpected(SystemError("open", path_, EEXIST));
+}
+
+vantle::Status ReplacingFile::Write(std::string_view piece) {
+  if (fd_ < 0) {
+    if (auto opened = Open(); !opened) return opened;
+  }
+  while (!piece.empty()) {
+    const ssize_t n = ::write(fd_, piece.data(), piece.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(SystemError("write", path, errno));
+      return std::unexpected(SystemError("write", path_, errno));
     }
-    written += static_cast<std::size_t>(n);
+    piece.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (file.release_and_close() != 0) return std::unexpected(SystemError("close", path, errno));
+  return {};
+}
+
+vantle::Status ReplacingFile::Commit() {
+  if (fd_ < 0) {
+    if (auto opened = Open(); !opened) return opened;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return std::unexpected(SystemError("close", path_, errno));
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return std::unexpected(SystemError("rename", path_, errno));
+  temporary_.clear();
   return {};
 }
 

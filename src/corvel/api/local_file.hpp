@@ -1,8 +1,9 @@
-// Whole-file reading and writing for the clients, with error texts that name the
+// File reading and writing for the clients, with error texts that name the
 // operation and the file ("open spec.yaml: no such file or directory").
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "hostlib/common/error.hpp"
 
@@ -10,7 +11,31 @@ namespace corvel::api {
 
 vantle::Result<std::string> ReadLocalFile(const std::string& path);
 
-// Creates the file (permission 0644, less the umask) or replaces its content.
-vantle::Status WriteLocalFile(const std::string& path, const std::string& content);
+// A file written piece by piece under a temporary name beside `path` and put in
+// its place only by Commit: a write that fails half-way leaves no partial file
+// under the name, and an earlier file of that name untouched. The new file has
+// the permissions of the one it replaces, or 0644 less the umask; a symbolic
+// link at `path` is followed, so its target is the file replaced. Errors name
+// `path`, the file the user asked for.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(std::string path) : path_(std::move(path)) {}
+  ~ReplacingFile();  // removes the temporary file unless committed
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // The temporary file is created on the first write.
+  vantle::Status Write(std::string_view piece);
+  // Closes the file (creating it when nothing was written) and renames it over `path`.
+  vantle::Status Commit();
+
+ private:
+  vantle::Status Open();
+
+  std::string path_;
+  std::string target_;     // `path_` with a final symbolic link resolved
+  std::string temporary_;  // empty until opened
+  int fd_ = -1;
+};
 
 }  // namespace corvel::api

@@ -4,12 +4,13 @@
 
 namespace corvel::api {
 
-RequestResult GetWithoutToken(vantle::http::Transport& transport, const std::string& url) {
+RequestResult GetWithoutToken(vantle::http::Transport& transport, const std::string& url,
+                              const vantle::http::BodySink& sink) {
   vantle::http::Request request;
   request.method = "GET";
   request.url = url;
   RequestResult result;
-  auto response = transport.Send(request);
+  auto response = sink ? transport.SendToSink(request, sink) : transport.Send(request);
   if (!response) {
     result.errors.push_back(response.error().message);
     return result;
@@ -20,8 +21,19 @@ RequestResult GetWithoutToken(vantle::http::Transport& transport, const std::str
 }
 
 bool AnswersOK(vantle::http::Transport& transport, const std::string& url) {
-  const RequestResult result = GetWithoutToken(transport, url);
-  return result.response && result.response->status == 200;
+  vantle::http::Request request;
+  request.method = "GET";
+  request.url = url;
+  // Only the status counts: the transfer stops at the first piece of the body,
+  // so a large or endless answer costs neither memory nor time.
+  long status = 0;
+  const auto response =
+      transport.SendToSink(request, [&status](const vantle::http::Response& head, std::string_view) -> vantle::Status {
+        status = head.status;
+        return vantle::Fail("status known");
+      });
+  if (response) status = response->status;  // an answer without a body
+  return status == 200;
 }
 
 }  // namespace corvel::api

@@ -1,5 +1,8 @@
 #include "corvel/api/token_wrapper.hpp"
 
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <utility>
 
 #include "hostlib/http/multipart.hpp"
@@ -37,10 +40,10 @@ void SetBody(Request& request, const RequestData& data) {
       break;
     case RequestData::Kind::Record:
       vantle::http::SetHeader(request.headers, "Content-Type", "application/json");
-      request.body = data.content();
+      request.body = std::string(data.content());
       break;
     case RequestData::Kind::Text:
-      request.body = data.content();
+      request.body = std::string(data.content());
       break;
   }
 }
@@ -74,6 +77,10 @@ class tokenWrapper final : public TokenWrapper {
     return Send(std::move(request), respStruct);
   }
 
+  RequestResult GetToSink(const std::string& url, const vantle::http::BodySink& sink) override {
+    return Send(NewRequest("GET", url), nullptr, sink);
+  }
+
   RequestResult Post(const std::string& url, const RequestData& data, const ResponseDecoder& respStruct,
                      const std::vector<std::string>& query) override {
     auto request = NewRequest("POST", WithQuery(url, query));
@@ -90,11 +97,11 @@ class tokenWrapper final : public TokenWrapper {
   }
 
   RequestResult PostWithFile(const std::string& url, const RequestData& /*data*/, const ResponseDecoder& respStruct,
-                             const ExtraHeaders& headers, const RequestFile& file,
+                             const ExtraHeaders& headers, RequestFile file,
                              const std::vector<std::string>& query) override {
     auto request = NewRequest("POST", WithQuery(url, query));
     SetExtraHeaders(request, headers);
-    auto form = vantle::http::BuildMultipart({{"file", file.Path, "application/octet-stream", file.Content}});
+    auto form = vantle::http::BuildFileMultipart("file", file.Path, "application/octet-stream", std::move(file.Content));
     vantle::http::SetHeader(request.headers, "Content-Type", form.contentType);
     request.body = std::move(form.body);
     return Send(std::move(request), respStruct);
@@ -108,13 +115,12 @@ class tokenWrapper final : public TokenWrapper {
     return request;
   }
 
-  RequestResult Send(Request request, const ResponseDecoder& respStruct) {
-    auto result = Attempt(request);
+  RequestResult Send(Request request, const ResponseDecoder& respStruct, const vantle::http::BodySink& sink = nullptr) {
+    auto [result, sentIn] = Attempt(request, CurrentToken(), sink);
     if (result.response && (result.response->status == 401 || result.response->status == 403)) {
-      auto refreshed = refreshFunc ? refreshFunc() : vantle::Result<std::string>(vantle::Fail("no refresh"));
+      auto refreshed = TokenAfterRefusal(sentIn);
       if (!refreshed) return RequestResult{std::nullopt, {}, {std::string(kTokenRefreshFailed)}};
-      token = std::move(*refreshed);
-      result = Attempt(request);
+      result = Attempt(request, {std::move(*refreshed), sentIn}, sink).first;
     }
     // Only the answer handed back fills the caller's record.
     if (result.response && respStruct) {
@@ -123,22 +129,62 @@ class tokenWrapper final : public TokenWrapper {
     return result;
   }
 
-  // One sending of `request` with the current token; the Authorization header
-  // is set last so that no caller header can replace it.
-  RequestResult Attempt(Request& request) {
-    vantle::http::SetHeader(request.headers, "Authorization", token);
-    auto sent = transport_.Send(request);
-    if (!sent) return RequestResult{std::nullopt, {}, {sent.error().message}};
-    // The body moves to the result rather than being copied: an SDK archive can
-    // be a hundred megabytes.
+  // A token together with the number of refreshes that had ended when it was taken.
+  struct TokenInEpoch {
+    std::string token;
+    std::uint64_t epoch;
+  };
+
+  TokenInEpoch CurrentToken() {
+    std::lock_guard lock(mutex_);
+    return {token, refreshesEnded_};
+  }
+
+  // The token to repeat a refused request with. Requests may be in flight on
+  // several threads: the first one refused with a token refreshes it, and every
+  // other one refused with the same token waits for that refresh and shares its
+  // outcome, so that one expiry costs one refresh and no refresh token is spent
+  // twice. A request sent after a refresh ended is answered by a new one.
+  vantle::Result<std::string> TokenAfterRefusal(std::uint64_t sentIn) {
+    std::unique_lock lock(mutex_);
+    if (refreshesEnded_ == sentIn && !refreshing_) {
+      refreshing_ = true;
+      lock.unlock();
+      auto refreshed = refreshFunc ? refreshFunc() : vantle::Result<std::string>(vantle::Fail("no refresh"));
+      lock.lock();
+      refreshing_ = false;
+      ++refreshesEnded_;
+      lastRefreshFailed_ = !refreshed;
+      if (refreshed) token = std::move(*refreshed);
+      refreshEnded_.notify_all();
+    } else {
+      refreshEnded_.wait(lock, [&] { return refreshesEnded_ != sentIn; });
+    }
+    if (lastRefreshFailed_) return vantle::Fail(std::string(kTokenRefreshFailed));
+    return token;
+  }
+
+  // One sending of `request` with `token`; the Authorization header is set last
+  // so that no caller header can replace it.
+  std::pair<RequestResult, std::uint64_t> Attempt(Request& request, TokenInEpoch token,
+                                                  const vantle::http::BodySink& sink) {
+    vantle::http::SetHeader(request.headers, "Authorization", std::move(token.token));
+    auto sent = sink ? transport_.SendToSink(request, sink) : transport_.Send(request);
+    if (!sent) return {RequestResult{std::nullopt, {}, {sent.error().message}}, token.epoch};
+    // The body moves to the result rather than being copied.
     RequestResult result;
     result.body = std::move(sent->body);
     result.response = std::move(*sent);
-    return result;
+    return {std::move(result), token.epoch};
   }
 
   vantle::http::Transport& transport_;
+  std::mutex mutex_;  // guards the token and the refresh state below
+  std::condition_variable refreshEnded_;
   std::string token;
+  std::uint64_t refreshesEnded_ = 0;
+  bool refreshing_ = false;
+  bool lastRefreshFailed_ = false;
   RefreshFunc refreshFunc;
 };
 
@@ -147,6 +193,14 @@ class tokenWrapper final : public TokenWrapper {
 std::unique_ptr<TokenWrapper> NewTokenWrapper(vantle::http::Transport& transport, std::string token,
                                               RefreshFunc refreshFunc) {
   return std::make_unique<tokenWrapper>(transport, std::move(token), std::move(refreshFunc));
+}
+
+RefreshFunc OneRefreshAtATime(RefreshFunc refresh) {
+  auto mutex = std::make_shared<std::mutex>();
+  return [mutex, refresh = std::move(refresh)] {
+    std::lock_guard lock(*mutex);
+    return refresh();
+  };
 }
 
 }  // namespace corvel::api

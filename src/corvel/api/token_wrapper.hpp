@@ -32,22 +32,25 @@ struct RequestFile {
 };
 
 // The body of a POST: nothing, a record already written as JSON (sent with
-// Content-Type application/json), or a text sent as it is.
+// Content-Type application/json), or a text sent as it is. A text is not copied
+// (a document may be large): it must outlive the call it is passed to.
 class RequestData {
  public:
   enum class Kind { None, Record, Text };
 
-  static RequestData None() { return RequestData(Kind::None, {}); }
-  static RequestData Record(std::string json) { return RequestData(Kind::Record, std::move(json)); }
-  static RequestData Text(std::string text) { return RequestData(Kind::Text, std::move(text)); }
+  static RequestData None() { return RequestData(Kind::None, {}, {}); }
+  static RequestData Record(std::string json) { return RequestData(Kind::Record, std::move(json), {}); }
+  static RequestData Text(std::string_view text) { return RequestData(Kind::Text, {}, text); }
 
   Kind kind() const { return kind_; }
-  const std::string& content() const { return content_; }
+  std::string_view content() const { return kind_ == Kind::Text ? text_ : std::string_view(record_); }
 
  private:
-  RequestData(Kind kind, std::string content) : kind_(kind), content_(std::move(content)) {}
+  RequestData(Kind kind, std::string record, std::string_view text)
+      : kind_(kind), record_(std::move(record)), text_(text) {}
   Kind kind_;
-  std::string content_;
+  std::string record_;
+  std::string_view text_;
 };
 
 // What one operation returns: the response when one arrived, its body, and the
@@ -71,20 +74,31 @@ class TokenWrapper {
                             const std::vector<std::string>& query = {}) = 0;
   virtual RequestResult GetWithExtraHeaders(const std::string& url, const ResponseDecoder& respStruct,
                                             const ExtraHeaders& headers) = 0;
+  // A GET whose body goes to `sink` as it arrives (an archive need not fit in
+  // memory); the result's body stays empty. The sink sees the body of a refused
+  // first attempt too, with that answer's status.
+  virtual RequestResult GetToSink(const std::string& url, const vantle::http::BodySink& sink) = 0;
   virtual RequestResult Post(const std::string& url, const RequestData& data, const ResponseDecoder& respStruct,
                              const std::vector<std::string>& query = {}) = 0;
   virtual RequestResult PostWithExtraHeaders(const std::string& url, const RequestData& data,
                                              const ResponseDecoder& respStruct, const ExtraHeaders& headers) = 0;
   // The body is a multipart form holding only `file`; `data` is not sent with it.
+  // The file's content becomes the body: a file moved in is not copied.
   virtual RequestResult PostWithFile(const std::string& url, const RequestData& data,
                                      const ResponseDecoder& respStruct, const ExtraHeaders& headers,
-                                     const RequestFile& file, const std::vector<std::string>& query = {}) = 0;
+                                     RequestFile file, const std::vector<std::string>& query = {}) = 0;
 };
 
-// `token` is the complete Authorization value; `refreshFunc` is called at most
-// once per request, on a 401 or 403 answer to its first attempt.
+// `token` is the complete Authorization value; `refreshFunc` is called on a 401
+// or 403 answer to a request's first attempt, once for all the requests in
+// flight that were refused with the same token. A wrapper may be used by several
+// threads at once.
 std::unique_ptr<TokenWrapper> NewTokenWrapper(vantle::http::Transport& transport, std::string token,
                                               RefreshFunc refreshFunc);
+
+// `refresh` behind a lock: clients that share one refresh and run at once take
+// turns, so each refresh starts from the token pair the previous one stored.
+RefreshFunc OneRefreshAtATime(RefreshFunc refresh);
 
 // The error text a failed refresh leaves in the result.
 inline constexpr std::string_view kTokenRefreshFailed = "Token failed to refresh";

@@ -30,7 +30,9 @@ void List::Run(const vantle::cli::Context& cliContext) {
   if (args.size() >= 2) utils::FailWithUsage(cliContext, ui);
 
   vantle::plugin::PluginContext& ctx = context;
-  const api::RefreshFunc refresh = [&ctx] { return ctx.RefreshUAAToken(); };
+  // The two clients check applications at once and may both find the token
+  // expired: their refreshes take turns, each starting from the pair stored last.
+  const api::RefreshFunc refresh = api::OneRefreshAtATime([&ctx] { return ctx.RefreshUAAToken(); });
   const std::string apiEndpoint = context.APIEndpoint();
   const std::string org = context.CurrentOrg().Name;
   const std::string token = context.UAAToken();

@@ -2,6 +2,7 @@
 // local machine, and the fetch of such a document with its Content-Type.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,12 @@ struct LocalSpec {
   std::string contentType;  // JSONContentType or YAMLContentType
 };
 
+// The largest document taken from a local server.
+inline constexpr std::size_t kMaxLocalDocumentBytes = std::size_t{256} << 20;
+
 // Fetches `url` with a plain GET (no Authorization or other added header) and
-// sniffs the body whatever the status. Errors: no response at all
+// sniffs the body whatever the status. Errors: no response at all, or a body
+// past kMaxLocalDocumentBytes, whose transfer stops there
 // (CouldNotGetSpecFromLocalHost_PATH_ERROR), or a body that is neither JSON nor
 // YAML (UnknownSwaggerType); both messages are translated and coloured.
 vantle::Result<LocalSpec> GetSpecFromLocalhost(std::string_view url, vantle::http::Transport& transport);

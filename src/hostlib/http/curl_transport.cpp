@@ -2,8 +2,13 @@
 // the table of curl_library.hpp and loaded when the first request is sent.
 
 #include <cctype>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "hostlib/common/format.hpp"
 #include "hostlib/http/curl_library.hpp"
@@ -15,9 +20,13 @@ namespace {
 
 constexpr long kMaxRedirects = 10;
 
+// The loaded library. Only called once SendToSink has found it loaded: every
+// handle, list and multi handle of this file is made after that check.
+const CurlLibrary& Curl() { return *SystemCurl(); }
+
 // libcurl's global state is set up once, on the first request of the run.
-bool GlobalInit(const CurlLibrary& curl) {
-  static const bool ok = curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+bool GlobalInit() {
+  static const bool ok = Curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ok;
 }
 
@@ -81,15 +90,66 @@ Error RequestError(const Request& request, std::string_view method, const std::s
   return Error(OperationName(method) + " " + fmt::Quote(request.url) + ": " + reason, ErrorKind::Transport);
 }
 
+class HeaderList {
+ public:
+  HeaderList() = default;
+  HeaderList(const HeaderList&) = delete;
+  HeaderList& operator=(const HeaderList&) = delete;
+  ~HeaderList() {
+    if (list_) Curl().slist_free_all(list_);
+  }
+
+  bool Append(const std::string& line) {
+    curl_slist* next = Curl().slist_append(list_, line.c_str());
+    if (!next) return false;
+    list_ = next;
+    return true;
+  }
+  curl_slist* get() const { return list_; }
+
+ private:
+  curl_slist* list_ = nullptr;
+};
+
+// One request on its way: what libcurl needs of it while the transfer runs, and
+// what comes back. It lives on the sending thread's stack until `done`.
+struct Transfer {
+  Transfer() = default;
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+  ~Transfer() {
+    if (easy) Curl().easy_cleanup(easy);
+  }
+
+  CURL* easy = nullptr;
+  const BodySink* sink = nullptr;
+  Response response;
+  HeaderList headerList;
+  char errorText[CURL_ERROR_SIZE] = {};
+  std::optional<Error> sinkError;  // why the sink stopped the transfer
+  CURLcode result = CURLE_OK;
+  bool done = false;  // guarded by the engine's mutex
+};
+
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+  auto& transfer = *static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  if (!transfer.sink || !*transfer.sink) {
+    transfer.response.body.append(data, length);
+    return length;
+  }
+  Curl().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+  if (auto taken = (*transfer.sink)(transfer.response, std::string_view(data, length)); !taken) {
+    transfer.sinkError = taken.error();
+    return length == 0 ? 1 : 0;  // any other count than offered stops the transfer
+  }
+  return length;
 }
 
 // Keeps the header fields of the last response only: each status line (of a
 // redirect, an interim 1xx or the final answer) starts the list afresh.
 size_t WriteHeader(char* data, size_t size, size_t count, void* user) {
-  auto& headers = *static_cast<Headers*>(user);
+  auto& headers = static_cast<Transfer*>(user)->response.headers;
   const std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) {
     headers.clear();
@@ -104,71 +164,204 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-class HeaderList {
+// Runs the transfers of one transport on a thread of its own through one libcurl
+// multi handle: connections, TLS sessions and the certificate store built from
+// the system's bundle live in that handle and serve every transfer, whichever
+// thread asked for it. Senders queue a transfer and wait for it to be done; at
+// most `maxInFlight` are on the wire at once.
+class TransferEngine {
  public:
-  explicit HeaderList(const CurlLibrary& curl) : curl_(curl) {}
-  HeaderList(const HeaderList&) = delete;
-  HeaderList& operator=(const HeaderList&) = delete;
-  ~HeaderList() { curl_.slist_free_all(list_); }
+  explicit TransferEngine(int maxInFlight) : maxInFlight_(maxInFlight < 1 ? 1 : maxInFlight) {}
+  TransferEngine(const TransferEngine&) = delete;
+  TransferEngine& operator=(const TransferEngine&) = delete;
+  ~TransferEngine() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    if (multi_) Curl().multi_wakeup(multi_);
+    if (thread_.joinable()) thread_.join();
+    if (multi_) Curl().multi_cleanup(multi_);
+  }
 
-  bool Append(const std::string& line) {
-    curl_slist* next = curl_.slist_append(list_, line.c_str());
-    if (!next) return false;
-    list_ = next;
+  // Runs `transfer` to its end; false when the engine could not start.
+  bool Run(Transfer& transfer) {
+    std::unique_lock lock(mutex_);
+    if (!multi_) {
+      multi_ = Curl().multi_init();
+      if (!multi_) return false;
+      thread_ = std::thread([this] { Loop(); });
+    }
+    pending_.push_back(&transfer);
+    Curl().multi_wakeup(multi_);
+    finished_.wait(lock, [&] { return transfer.done; });
     return true;
   }
-  curl_slist* get() const { return list_; }
 
  private:
-  const CurlLibrary& curl_;
-  curl_slist* list_ = nullptr;
+  void Loop() {
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_ && pending_.empty() && inFlight_ == 0) return;
+        while (inFlight_ < maxInFlight_ && !pending_.empty()) {
+          Transfer* next = pending_.front();
+          pending_.pop_front();
+          if (Curl().multi_add_handle(multi_, next->easy) != CURLM_OK) {
+            next->result = CURLE_OUT_OF_MEMORY;
+            next->done = true;
+            finished_.notify_all();
+            continue;
+          }
+          ++inFlight_;
+        }
+      }
+      int running = 0;
+      Curl().multi_perform(multi_, &running);
+      int queued = 0;
+      while (CURLMsg* message = Curl().multi_info_read(multi_, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        Transfer* transfer = nullptr;
+        Curl().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+        const CURLcode result = message->data.result;
+        Curl().multi_remove_handle(multi_, message->easy_handle);
+        std::lock_guard lock(mutex_);
+        transfer->result = result;
+        transfer->done = true;
+        --inFlight_;
+        finished_.notify_all();
+      }
+      {
+        std::lock_guard lock(mutex_);
+        if (!pending_.empty() && inFlight_ < maxInFlight_) continue;
+      }
+      // Woken by socket activity, by a new transfer or by the destructor.
+      Curl().multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+  }
+
+  const int maxInFlight_;
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  std::deque<Transfer*> pending_;
+  int inFlight_ = 0;
+  bool stopping_ = false;
+  CURLM* multi_ = nullptr;
+  std::thread thread_;
 };
 
 class CurlTransport final : public Transport {
  public:
-  CurlTransport(const CurlLibrary& curl, TransportOptions options) : curl_(curl), options_(std::move(options)) {}
+  explicit CurlTransport(TransportOptions options) : options_(std::move(options)), engine_(options_.maxInFlight) {}
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
-  ~CurlTransport() override {
-    if (handle_) curl_.easy_cleanup(handle_);
-  }
 
-  Result<Response> Send(const Request& request) override;
+  Result<Response> Send(const Request& request) override { return SendToSink(request, nullptr); }
+  Result<Response> SendToSink(const Request& request, const BodySink& sink) override;
 
  private:
-  Status Prepare(const Request& request, std::string_view method);
-  Status LoadAuthorities();
+  Status Prepare(Transfer& transfer, const Request& request, const std::string& method);
+  Status LoadAuthorities(CURL* easy);
 
-  const CurlLibrary& curl_;
   TransportOptions options_;
-  // One handle for every request: libcurl keeps its connections (and TLS
-  // sessions) in it, so requests to the same server reuse them.
-  CURL* handle_ = nullptr;
+  std::once_flag authoritiesLoaded_;
+  Status authoritiesStatus_;
   // The system's certificate authorities followed by the extra file, when one is given.
   std::string authorities_;
+  TransferEngine engine_;
 };
 
-Status CurlTransport::LoadAuthorities() {
-  if (options_.caFile.empty() || !authorities_.empty()) return {};
-  std::ifstream extra(options_.caFile, std::ios::binary);
-  std::ostringstream text;
-  text << extra.rdbuf();
-  if (!extra || text.str().empty()) {
-    return Fail("unable to read the certificate authority file " + fmt::Quote(options_.caFile));
+Status CurlTransport::LoadAuthorities(CURL* easy) {
+  if (options_.caFile.empty()) return {};
+  std::call_once(authoritiesLoaded_, [&] {
+    std::ifstream extra(options_.caFile, std::ios::binary);
+    std::ostringstream text;
+    text << extra.rdbuf();
+    if (!extra || text.str().empty()) {
+      authoritiesStatus_ = Fail("unable to read the certificate authority file " + fmt::Quote(options_.caFile));
+      return;
+    }
+    char* systemFile = nullptr;
+    if (Curl().easy_getinfo(easy, CURLINFO_CAINFO, &systemFile) == CURLE_OK && systemFile) {
+      std::ifstream system(systemFile, std::ios::binary);
+      std::ostringstream systemText;
+      systemText << system.rdbuf();
+      authorities_ = systemText.str();
+      if (!authorities_.empty() && authorities_.back() != '\n') authorities_ += '\n';
+    }
+    authorities_ += text.str();
+  });
+  return authoritiesStatus_;
+}
+
+Status CurlTransport::Prepare(Transfer& transfer, const Request& request, const std::string& method) {
+  for (const auto& [name, value] : request.headers) {
+    // "Name;" is libcurl's way to send a header with an empty value.
+    if (!transfer.headerList.Append(value.empty() ? name + ";" : name + ": " + value)) return Fail("out of memory");
   }
-  char* systemFile = nullptr;
-  if (curl_.easy_getinfo(handle_, CURLINFO_CAINFO, &systemFile) == CURLE_OK && systemFile) {
-    std::ifstream system(systemFile, std::ios::binary);
-    std::ostringstream systemText;
-    systemText << system.rdbuf();
-    authorities_ = systemText.str();
-    if (!authorities_.empty() && authorities_.back() != '\n') authorities_ += '\n';
+  // libcurl would add fields of its own that the caller did not ask for: a
+  // 100-continue handshake delaying every POST, a form Content-Type, Accept: */*.
+  for (const char* own : {"Expect", "Content-Type", "Accept"}) {
+    if (!HasHeader(request.headers, own) && !transfer.headerList.Append(std::string(own) + ":")) {
+      return Fail("out of memory");
+    }
   }
-  authorities_ += text.str();
+
+  CURL* easy = transfer.easy;
+  CURLcode setup = CURLE_OK;
+  auto set = [&](CURLoption option, auto value) {
+    if (setup == CURLE_OK) setup = Curl().easy_setopt(easy, option, value);
+  };
+  set(CURLOPT_PRIVATE, static_cast<void*>(&transfer));
+  // Transfers run on the engine's thread: libcurl must not swap the process's
+  // SIGPIPE handler around each call there (its sockets and TLS writes use
+  // MSG_NOSIGNAL instead), as libcurl advises for threaded programs.
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_URL, request.url.c_str());
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_FOLLOWLOCATION, 1L);
+  set(CURLOPT_MAXREDIRS, kMaxRedirects);
+  // Credentials stay with the host they were given for (libcurl's default, made explicit).
+  set(CURLOPT_UNRESTRICTED_AUTH, 0L);
+  set(CURLOPT_ERRORBUFFER, transfer.errorText);
+  set(CURLOPT_WRITEFUNCTION, &WriteBody);
+  set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
+  set(CURLOPT_HEADERFUNCTION, &WriteHeader);
+  set(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
+  set(CURLOPT_HTTPHEADER, transfer.headerList.get());
+  if (!authorities_.empty()) {
+    curl_blob blob{const_cast<char*>(authorities_.data()), authorities_.size(), CURL_BLOB_COPY};
+    set(CURLOPT_CAINFO_BLOB, &blob);
+  } else {
+    // The system's bundle file alone, without the directory that holds the
+    // same certificates one per file: libcurl keeps a store built from a bundle
+    // in the multi handle for every later connection, but builds a store that
+    // also searches a directory again for each one (about 20 ms of CPU each).
+    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  }
+  if (method == "HEAD") {
+    set(CURLOPT_NOBODY, 1L);
+  } else if (method == "POST" || !request.body.empty()) {
+    // POST mode: the body goes out whole (NUL bytes included), and a 301, 302 or
+    // 303 answer turns the next request into a GET, as browsers do.
+    set(CURLOPT_POST, 1L);
+    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    set(CURLOPT_POSTFIELDS, request.body.data());
+    if (method != "POST") set(CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (method == "GET") {
+    set(CURLOPT_HTTPGET, 1L);
+  } else {
+    set(CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+  if (setup != CURLE_OK) return Fail(Curl().easy_strerror(setup));
   return {};
 }
 
-Result<Response> CurlTransport::Send(const Request& request) {
+Result<Response> CurlTransport::SendToSink(const Request& request, const BodySink& sink) {
+  // Loaded on the first request rather than when a client is made: a run that
+  // ends before its first request never loads libcurl and its TLS stack.
+  if (const Result<CurlLibrary>& curl = SystemCurl(); !curl) return Fail(curl.error().message, ErrorKind::Transport);
   const std::string method = request.method.empty() ? "GET" : request.method;
   if (!IsToken(method)) return Fail("net/http: invalid method " + fmt::Quote(method));
 
@@ -188,106 +381,40 @@ Result<Response> CurlTransport::Send(const Request& request) {
     }
   }
 
-  if (!GlobalInit(curl_)) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
-  if (!handle_) {
-    handle_ = curl_.easy_init();
-    if (!handle_) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
+  if (!GlobalInit()) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
+  Transfer transfer;
+  transfer.easy = Curl().easy_init();
+  if (!transfer.easy) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
+  transfer.sink = &sink;
+  if (auto loaded = LoadAuthorities(transfer.easy); !loaded) {
+    return std::unexpected(RequestError(request, method, loaded.error().message));
   }
-  curl_.easy_reset(handle_);  // options go; connections, sessions and DNS cache stay
-  if (auto loaded = LoadAuthorities(); !loaded) return std::unexpected(RequestError(request, method, loaded.error().message));
+  if (auto prepared = Prepare(transfer, request, method); !prepared) {
+    return std::unexpected(RequestError(request, method, prepared.error().message));
+  }
+  if (!engine_.Run(transfer)) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
 
-  HeaderList headerList(curl_);
-  bool listOk = true;
-  for (const auto& [name, value] : request.headers) {
-    // "Name;" is libcurl's way to send a header with an empty value.
-    listOk = listOk && headerList.Append(value.empty() ? name + ";" : name + ": " + value);
-  }
-  // libcurl would add fields of its own that the caller did not ask for: a
-  // 100-continue handshake delaying every POST, a form Content-Type, Accept: */*.
-  for (const char* own : {"Expect", "Content-Type", "Accept"}) {
-    if (!HasHeader(request.headers, own)) listOk = listOk && headerList.Append(std::string(own) + ":");
-  }
-  if (!listOk) return std::unexpected(RequestError(request, method, "out of memory"));
-
-  Response response;
-  char errorText[CURL_ERROR_SIZE] = {};
-  CURLcode setup = CURLE_OK;
-  auto set = [&](CURLoption option, auto value) {
-    if (setup == CURLE_OK) setup = curl_.easy_setopt(handle_, option, value);
-  };
-  set(CURLOPT_URL, request.url.c_str());
-  set(CURLOPT_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_FOLLOWLOCATION, 1L);
-  set(CURLOPT_MAXREDIRS, kMaxRedirects);
-  // Credentials stay with the host they were given for (libcurl's default, made explicit).
-  set(CURLOPT_UNRESTRICTED_AUTH, 0L);
-  set(CURLOPT_ERRORBUFFER, errorText);
-  set(CURLOPT_WRITEFUNCTION, &WriteBody);
-  set(CURLOPT_WRITEDATA, static_cast<void*>(&response.body));
-  set(CURLOPT_HEADERFUNCTION, &WriteHeader);
-  set(CURLOPT_HEADERDATA, static_cast<void*>(&response.headers));
-  set(CURLOPT_HTTPHEADER, headerList.get());
-  if (!authorities_.empty()) {
-    curl_blob blob{const_cast<char*>(authorities_.data()), authorities_.size(), CURL_BLOB_COPY};
-    set(CURLOPT_CAINFO_BLOB, &blob);
-  }
-  if (method == "HEAD") {
-    set(CURLOPT_NOBODY, 1L);
-  } else if (method == "POST" || !request.body.empty()) {
-    // POST mode: the body goes out whole (NUL bytes included), and a 301, 302 or
-    // 303 answer turns the next request into a GET, as browsers do.
-    set(CURLOPT_POST, 1L);
-    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    set(CURLOPT_POSTFIELDS, request.body.data());
-    if (method != "POST") set(CURLOPT_CUSTOMREQUEST, method.c_str());
-  } else if (method == "GET") {
-    set(CURLOPT_HTTPGET, 1L);
-  } else {
-    set(CURLOPT_CUSTOMREQUEST, method.c_str());
-  }
-  if (setup != CURLE_OK) return std::unexpected(RequestError(request, method, curl_.easy_strerror(setup)));
-
-  const CURLcode result = curl_.easy_perform(handle_);
-  if (result == CURLE_TOO_MANY_REDIRECTS) {
+  if (transfer.sinkError) return std::unexpected(*transfer.sinkError);
+  if (transfer.result == CURLE_TOO_MANY_REDIRECTS) {
     return std::unexpected(RequestError(request, method, "stopped after " + std::to_string(kMaxRedirects) + " redirects"));
   }
-  if (result != CURLE_OK) {
-    return std::unexpected(RequestError(request, method, errorText[0] ? errorText : curl_.easy_strerror(result)));
+  if (transfer.result != CURLE_OK) {
+    return std::unexpected(
+        RequestError(request, method, transfer.errorText[0] ? transfer.errorText : Curl().easy_strerror(transfer.result)));
   }
-  curl_.easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response.status);
+  Response response = std::move(transfer.response);
+  Curl().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &response.status);
   char* effective = nullptr;
-  if (curl_.easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+  if (Curl().easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
     response.effectiveURL = effective;
   }
   return response;
 }
 
-// Loads libcurl when the first request is sent rather than when a client is
-// made: a run that ends before its first request never loads it. Without the
-// library every request fails with the message that says what to install.
-class FirstUseTransport final : public Transport {
- public:
-  explicit FirstUseTransport(TransportOptions options) : options_(std::move(options)) {}
-
-  Result<Response> Send(const Request& request) override {
-    if (!transport_) {
-      const Result<CurlLibrary>& curl = SystemCurl();
-      if (!curl) return Fail(curl.error().message, ErrorKind::Transport);
-      transport_ = std::make_unique<CurlTransport>(*curl, options_);
-    }
-    return transport_->Send(request);
-  }
-
- private:
-  TransportOptions options_;
-  std::unique_ptr<CurlTransport> transport_;
-};
-
 }  // namespace
 
 std::unique_ptr<Transport> NewCurlTransport(const TransportOptions& options) {
-  return std::make_unique<FirstUseTransport>(options);
+  return std::make_unique<CurlTransport>(options);
 }
 
 }  // namespace vantle::http

@@ -33,7 +33,12 @@ std::string EscapeQuotes(std::string_view text) {
 
 class Writer {
  public:
-  explicit Writer(std::string boundary) : boundary_(std::move(boundary)) {}
+  // Room for the boundaries and part headers beside the contents.
+  static constexpr std::size_t kPartOverhead = 4096;
+
+  Writer(std::string boundary, std::size_t contentSize) : boundary_(std::move(boundary)) {
+    body_.reserve(contentSize + kPartOverhead);
+  }
 
   // Starts a part; header lines are written in ascending name order.
   void BeginPart(const std::string& disposition, const std::string& contentType) {
@@ -45,8 +50,11 @@ class Writer {
     body_ += "\r\n";
   }
   void Write(std::string_view content) { body_ += content; }
+  // What was written so far, without the end of the body.
+  std::string TakeWritten() { return std::move(body_); }
+  std::string End() const { return "\r\n--" + boundary_ + "--\r\n"; }
   std::string Close() {
-    body_ += "\r\n--" + boundary_ + "--\r\n";
+    body_ += End();
     return std::move(body_);
   }
 
@@ -61,7 +69,10 @@ class Writer {
 MultipartBody BuildMultipart(const std::vector<FilePart>& files,
                              const std::vector<std::pair<std::string, std::string>>& fields) {
   const std::string boundary = RandomBoundary();
-  Writer writer(boundary);
+  std::size_t contentSize = 0;
+  for (const auto& file : files) contentSize += file.content.size() + file.fileName.size() + file.fieldName.size();
+  for (const auto& [name, value] : fields) contentSize += name.size() + value.size();
+  Writer writer(boundary, contentSize + (files.size() + fields.size()) * 256);
   for (const auto& file : files) {
     writer.BeginPart("form-data; name=\"" + EscapeQuotes(file.fieldName) + "\"; filename=\"" +
                          EscapeQuotes(file.fileName) + "\"",
@@ -73,6 +84,20 @@ MultipartBody BuildMultipart(const std::vector<FilePart>& files,
     writer.Write(value);
   }
   return MultipartBody{"multipart/form-data; boundary=" + boundary, writer.Close()};
+}
+
+MultipartBody BuildFileMultipart(const std::string& fieldName, const std::string& fileName,
+                                 const std::string& contentType, std::string content) {
+  const std::string boundary = RandomBoundary();
+  Writer framing(boundary, 0);
+  framing.BeginPart("form-data; name=\"" + EscapeQuotes(fieldName) + "\"; filename=\"" + EscapeQuotes(fileName) + "\"",
+                    contentType.empty() ? "application/octet-stream" : contentType);
+  const std::string tail = framing.End();
+  const std::string prefix = framing.TakeWritten();
+  content.reserve(prefix.size() + content.size() + tail.size());
+  content.insert(0, prefix);
+  content += tail;
+  return MultipartBody{"multipart/form-data; boundary=" + boundary, std::move(content)};
 }
 
 }  // namespace vantle::http

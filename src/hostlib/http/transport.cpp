@@ -27,6 +27,17 @@ void SetHeader(Headers& headers, std::string_view name, std::string value) {
   headers.erase(later, headers.end());
 }
 
+Result<Response> Transport::SendToSink(const Request& request, const BodySink& sink) {
+  auto response = Send(request);
+  if (!response) return response;
+  std::string body = std::move(response->body);
+  response->body.clear();
+  if (!body.empty()) {
+    if (auto taken = sink(*response, body); !taken) return std::unexpected(taken.error());
+  }
+  return response;
+}
+
 Transport& DefaultTransport() {
   static const std::unique_ptr<Transport> transport = NewCurlTransport();
   return *transport;

@@ -1,8 +1,9 @@
-// The one HTTP transport of the program: a request goes out whole, the status,
-// headers and whole body come back. libcurl serves it; tests and the REST client
-// see only this interface.
+// The one HTTP transport of the program: a request goes out whole; the status,
+// headers and body come back, the body whole or piece by piece to a sink.
+// libcurl serves it; tests and the REST client see only this interface.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,20 @@ std::string HeaderValue(const Headers& headers, std::string_view name);
 // Replaces every field named `name` (any case) by one field with `value`.
 void SetHeader(Headers& headers, std::string_view name, std::string value);
 
+struct Response {
+  long status = 0;
+  Headers headers;
+  std::string body;  // empty when the body went to a sink
+  std::string effectiveURL;  // after redirects
+};
+
+// Takes a response body piece by piece as it arrives, so that a large or endless
+// body need not sit in memory. `head` holds the status and header fields of the
+// answer the piece belongs to. An error stops the transfer at once, and Send
+// returns that error. The sink may run on a thread of the transport's own: it
+// must not send requests itself.
+using BodySink = std::function<Status(const Response& head, std::string_view piece)>;
+
 struct Request {
   std::string method = "GET";
   std::string url;  // complete, query included
@@ -28,31 +43,33 @@ struct Request {
   std::string body;  // sent as is; empty sends no body
 };
 
-struct Response {
-  long status = 0;
-  Headers headers;
-  std::string body;
-  std::string effectiveURL;  // after redirects
-};
-
 class Transport {
  public:
   virtual ~Transport() = default;
-  // Sends `request`. An error means no response arrived (connection, name, TLS,
-  // malformed URL); any HTTP status is a response.
+  // Sends `request` and waits for its answer. An error means no response arrived
+  // (connection, name, TLS, malformed URL) or the body sink stopped the transfer;
+  // any HTTP status is a response. Several threads may send at once.
   virtual Result<Response> Send(const Request& request) = 0;
+  // The same, with the body handed to `sink` as it arrives instead of gathered
+  // in Response::body. This default gathers it with Send and hands it over in
+  // one piece; the libcurl transport streams it.
+  virtual Result<Response> SendToSink(const Request& request, const BodySink& sink);
 };
 
 struct TransportOptions {
   // Extra certificate authority file, for tests against a local TLS server. The
   // system's authorities and peer verification stay in force.
   std::string caFile;
+  // Requests on the wire at once; the others wait their turn in the order sent.
+  int maxInFlight = 8;
 };
 
 // A libcurl transport: TLS verified, redirects followed (at most 10) without ever
-// carrying Authorization to another host, one connection cache for all requests.
-// The system's libcurl is loaded when the first request is sent; without it
-// every request fails with a message naming the library and its package.
+// carrying Authorization to another host. One thread runs every transfer of the
+// transport, so they share one connection cache and one certificate store,
+// built once per run. The system's libcurl is loaded when the first request is
+// sent; without it every request fails with a message naming the library and
+// its package.
 std::unique_ptr<Transport> NewCurlTransport(const TransportOptions& options = {});
 
 // The transport shared by the whole run, created on first use.

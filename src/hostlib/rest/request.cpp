@@ -1,6 +1,7 @@
 #include "hostlib/rest/request.hpp"
 
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -168,11 +169,12 @@ Result<std::string> Request::BuildMultipartBody() {
   } closeFiles{files_};
 
   std::vector<http::FilePart> parts;
+  std::deque<std::string> contents;  // the parts' contents, kept in place while the body is written
   for (const auto& [fieldName, list] : files_) {
     for (const auto& file : list) {
       auto content = ReadAll(file.Content.get(), "the content of file " + fmt::Quote(file.Name));
       if (!content) return std::unexpected(content.error());
-      parts.push_back(http::FilePart{fieldName, file.Name, file.Type, std::move(*content)});
+      parts.push_back(http::FilePart{fieldName, file.Name, file.Type, contents.emplace_back(std::move(*content))});
     }
   }
   std::vector<std::pair<std::string, std::string>> fields;

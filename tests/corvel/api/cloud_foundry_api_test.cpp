@@ -4,7 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include <iostream>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,7 +36,8 @@ class FakeValidator final : public OpenAPIValidator {
     return {};
   }
   ValidationOutcome ValidateOpenAPIDefinitionFromURL(const std::string& openAPIURL) override {
-    asked.push_back(openAPIURL);
+    std::lock_guard lock(mutex_);  // the table asks from several threads
+    asked.insert(openAPIURL);
     if (valid_.count(openAPIURL)) return {};
     return std::unexpected(ValidationFailure{"invalid", true});
   }
@@ -41,9 +45,10 @@ class FakeValidator final : public OpenAPIValidator {
   bool ValidateOpenAPIExistsAndValidate(const std::string&) override { return false; }
   vantle::Result<std::string> refreshAndFormatToken() override { return std::string(); }
 
-  std::vector<std::string> asked;
+  std::multiset<std::string> asked;
 
  private:
+  std::mutex mutex_;
   std::set<std::string> valid_;
 };
 
@@ -225,7 +230,7 @@ TEST_F(CloudFoundryTest, TableOfTheSpaceWithAndWithoutURLs) {
   auto without = client->GetValidatedAppsWithoutURLs("space-1");
   ASSERT_TRUE(without) << without.error().message;
   // Only started applications are judged.
-  EXPECT_EQ(judge.asked, (std::vector<std::string>{Doc("/swagger.json"), Doc("/v1swagger.json")}));
+  EXPECT_EQ(judge.asked, (std::multiset<std::string>{Doc("/swagger.json"), Doc("/v1swagger.json")}));
   std::string printed;
   {
     CaptureStdout capture;
@@ -432,6 +437,73 @@ TEST_F(CloudFoundryTest, LaterPagesOfApplicationsAreReadToo) {
   server.On("GET", "/v2/spaces/space-1/apps-page-2", Answer{200, second.dump()});
   ServeEnv("guid-b", Env({}, json::object()));
   EXPECT_EQ(client->GetAppsOpenAPIURL("second", "space-1").value(), kEnvNotSet);
+}
+
+// Two answers that must meet: one waits (at most ten seconds, so that a slow
+// machine still ends the test) until the other has been given.
+class Meeting {
+ public:
+  void Arrive() {
+    std::lock_guard lock(mutex_);
+    arrived_ = true;
+    changed_.notify_all();
+  }
+  bool AwaitArrival() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return arrived_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool arrived_ = false;
+};
+
+TEST_F(CloudFoundryTest, TheFirstFailingApplicationInPageOrderDecidesEvenWhenALaterOneFailsFirst) {
+  ServeApps({App("a-1", "one", "STARTED", "", ""), App("a-2", "two", "STARTED", "", ""),
+             App("a-3", "three", "STARTED", "", "")});
+  Meeting thirdAnswered;
+  server.On("GET", "/v2/apps/a-1/env", [&](const httplib::Request&) {
+    thirdAnswered.AwaitArrival();
+    return Answer{404, R"({"description": "first gone", "error_code": "CF-AppNotFound"})"};
+  });
+  ServeEnv("a-2", Env({server.HostPort()}, {{"OPENAPI_SPEC", "/swagger.json"}}));
+  server.On("GET", "/v2/apps/a-3/env", [&](const httplib::Request&) {
+    thirdAnswered.Arrive();
+    return Answer{404, R"({"description": "third gone", "error_code": "CF-AppNotFound"})"};
+  });
+  const auto table = client->GetValidatedAppsWithoutURLs("space-1");
+  ASSERT_FALSE(table);
+  EXPECT_EQ(table.error().message, "first gone");
+}
+
+TEST_F(CloudFoundryTest, ApplicationsAreCheckedWhileTheNextPageIsFetchedAndListedInPageOrder) {
+  json first = Page({App("guid-a", "first", "STOPPED", "", ""), App("guid-b", "second", "STARTED", "", "")});
+  first["total_results"] = 3;
+  first["next_url"] = "/v2/spaces/space-1/apps-page-2";
+  Meeting firstChecked;
+  server.On("GET", "/v2/spaces/space-1/apps", Answer{200, first.dump()});
+  bool checkedBeforeTheNextPage = false;
+  server.On("GET", "/v2/spaces/space-1/apps-page-2", [&](const httplib::Request&) {
+    checkedBeforeTheNextPage = firstChecked.AwaitArrival();
+    return Answer{200, Page({App("guid-c", "third", "STOPPED", "", "")}).dump()};
+  });
+  server.On("GET", "/v2/apps/guid-a/env", [&](const httplib::Request&) {
+    firstChecked.Arrive();
+    return Answer{200, Env({}, json::object()).dump()};
+  });
+  ServeEnv("guid-b", Env({}, json::object()));
+  ServeEnv("guid-c", Env({}, json::object()));
+
+  const auto table = client->GetValidatedAppsWithoutURLs("space-1");
+  ASSERT_TRUE(table) << table.error().message;
+  EXPECT_TRUE(checkedBeforeTheNextPage);
+  CaptureStdout capture;
+  (*table)->Print();
+  EXPECT_EQ(capture.str(), Cell("Name", 6) + Cell("State", 7) + Cell("Runtime Type", 12) + Cell("Valid", 5) + "\n" +
+                               Cell("first", 6) + Cell("STOPPED", 7) + Cell("Unknown", 12) + Cell("X", 1) + "\n" +
+                               Cell("second", 6) + Cell("STARTED", 7) + Cell("Unknown", 12) + Cell("X", 1) + "\n" +
+                               Cell("third", 6) + Cell("STOPPED", 7) + Cell("Unknown", 12) + Cell("X", 1) + "\n");
 }
 
 }  // namespace

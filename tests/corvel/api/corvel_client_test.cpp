@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "english_texts.hpp"
@@ -303,6 +304,48 @@ TEST_F(GeneratorTest, DownloadReportsAFileThatCannotBeWritten) {
   ASSERT_FALSE(downloaded);
   EXPECT_EQ(downloaded.error().message,
             "Unable to save the SDK file '" + target + "':\nopen " + target + ": no such file or directory");
+}
+
+TEST_F(GeneratorTest, ADownloadBrokenHalfWayLeavesTheEarlierArchiveAndNoPartialFile) {
+  corvel::testing::TempDir dir;
+  corvel::testing::WriteFile(dir / "MyApi.zip", "the earlier archive");
+  // Promises a megabyte, sends a tenth of it and hangs up.
+  httplib::Server broken;
+  broken.Get("/sdk/job-1.zip", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(1'000'000, "application/zip", [](size_t offset, size_t, httplib::DataSink& sink) {
+      if (offset > 0) return false;
+      const std::string piece(100'000, 'k');
+      return sink.write(piece.data(), piece.size());
+    });
+  });
+  const int port = broken.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { broken.listen_after_bind(); });
+  while (!broken.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  models::CorvelResponse job = SubmittedJob();
+  job.Job.URL = "http://127.0.0.1:" + std::to_string(port) + "/sdk/job-1.zip";
+
+  const auto downloaded = generator->DownloadSDK(job, dir.str(), "MyApi", "go");
+  broken.stop();
+  serving.join();
+  ASSERT_FALSE(downloaded);
+  EXPECT_TRUE(downloaded.error().message.starts_with("An unexpected error occurred.\nError: [")) << downloaded.error().message;
+  EXPECT_EQ(corvel::testing::ReadFile(dir / "MyApi.zip"), "the earlier archive");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.str())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"MyApi.zip"});
+}
+
+TEST_F(GeneratorTest, ADownloadReplacesALinkedArchiveAtItsTargetKeepingItsPermissions) {
+  corvel::testing::TempDir dir;
+  server.On("GET", "/sdk/job-1.zip", Answer{200, "new archive", "application/zip"});
+  corvel::testing::WriteFile(dir / "real.zip", "old");
+  std::filesystem::permissions(dir.str() + "/real.zip", std::filesystem::perms(0600));
+  std::filesystem::create_symlink("real.zip", dir.str() + "/MyApi.zip");
+
+  ASSERT_TRUE(generator->DownloadSDK(SubmittedJob(), dir.str(), "MyApi", "go"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.str() + "/MyApi.zip"));
+  EXPECT_EQ(corvel::testing::ReadFile(dir / "real.zip"), "new archive");
+  EXPECT_EQ(std::filesystem::status(dir.str() + "/real.zip").permissions(), std::filesystem::perms(0600));
 }
 
 TEST_F(GeneratorTest, DownloadWithoutAnAnswerIsUnexpected) {

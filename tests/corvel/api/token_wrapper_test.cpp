@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "corvel/api/bearer_token.hpp"
@@ -207,6 +213,94 @@ TEST_F(TokenWrapperTest, EveryOperationSendsItsMethodWithTheToken) {
     EXPECT_EQ(requests[i].get_header_value("Authorization"), "Bearer t") << i;
     EXPECT_EQ(requests[i].has_header("X-Extra"), cases[i].extraHeader) << i;
   }
+}
+
+// Requests in flight on several threads when the token expires: the refresh
+// waits until every one of them has been refused, so they all overlap it.
+class ConcurrentExpiryTest : public ::testing::Test {
+ protected:
+  static constexpr int kRequests = 8;
+
+  void SetUp() override {
+    server.On("GET", "/r", [this](const httplib::Request& req) {
+      if (req.get_header_value("Authorization") == "Bearer new") return Answer{200, "fine"};
+      std::lock_guard lock(mutex);
+      ++refused;
+      allRefused.notify_all();
+      return Answer{401, "{}"};
+    });
+  }
+
+  RefreshFunc RefreshAfterAllRefused(bool succeed) {
+    return [this, succeed]() -> vantle::Result<std::string> {
+      std::unique_lock lock(mutex);
+      ++refreshCalls;
+      // Bounded, so that a machine too slow to overlap them still ends the test.
+      allRefused.wait_for(lock, std::chrono::seconds(10), [this] { return refused >= kRequests; });
+      if (!succeed) return vantle::Fail("refresh token expired");
+      return std::string("Bearer new");
+    };
+  }
+
+  std::vector<RequestResult> GetFromEveryThread(TokenWrapper& wrapper) {
+    std::vector<RequestResult> results(kRequests);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kRequests; ++i) {
+      threads.emplace_back([&, i] { results[i] = wrapper.Get(server.URL("/r"), nullptr); });
+    }
+    for (auto& thread : threads) thread.join();
+    return results;
+  }
+
+  StubServer server;
+  std::unique_ptr<vantle::http::Transport> transport = vantle::http::NewCurlTransport();
+  std::mutex mutex;
+  std::condition_variable allRefused;
+  int refused = 0;
+  int refreshCalls = 0;
+};
+
+TEST_F(ConcurrentExpiryTest, OneRefreshServesEveryRequestRefusedWithTheOldToken) {
+  auto wrapper = NewTokenWrapper(*transport, "Bearer old", RefreshAfterAllRefused(true));
+  for (const auto& result : GetFromEveryThread(*wrapper)) {
+    ASSERT_TRUE(result.response);
+    EXPECT_EQ(result.response->status, 200);
+    EXPECT_EQ(result.body, "fine");
+  }
+  EXPECT_EQ(refreshCalls, 1);
+  // Each request went out once with each token.
+  std::map<std::string, int> seen;
+  for (const auto& req : server.Requests()) ++seen[req.get_header_value("Authorization")];
+  EXPECT_EQ(seen, (std::map<std::string, int>{{"Bearer new", kRequests}, {"Bearer old", kRequests}}));
+}
+
+TEST_F(ConcurrentExpiryTest, AFailedRefreshFailsEveryRequestItServedWithoutAnotherRefresh) {
+  auto wrapper = NewTokenWrapper(*transport, "Bearer old", RefreshAfterAllRefused(false));
+  for (const auto& result : GetFromEveryThread(*wrapper)) {
+    EXPECT_FALSE(result.response);
+    EXPECT_EQ(result.errors, std::vector<std::string>{std::string(kTokenRefreshFailed)});
+  }
+  EXPECT_EQ(refreshCalls, 1);
+  // A request made after that failure tries a refresh of its own, as one alone would.
+  wrapper->Get(server.URL("/r"), nullptr);
+  EXPECT_EQ(refreshCalls, 2);
+}
+
+TEST(OneRefreshAtATime, RefreshesSharedByClientsNeverOverlap) {
+  std::atomic<int> running{0};
+  std::atomic<bool> overlapped{false};
+  std::atomic<int> calls{0};
+  const RefreshFunc refresh = OneRefreshAtATime([&]() -> vantle::Result<std::string> {
+    if (++running > 1) overlapped = true;
+    std::this_thread::yield();
+    --running;
+    return "Bearer " + std::to_string(++calls);
+  });
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) threads.emplace_back([&] { EXPECT_TRUE(refresh()); });
+  for (auto& thread : threads) thread.join();
+  EXPECT_FALSE(overlapped);
+  EXPECT_EQ(calls, 8);
 }
 
 TEST(BearerToken, OnlyTheFirstLowerCaseSchemeWordIsCapitalised) {

@@ -56,6 +56,13 @@ class LocalDocumentServer {
       res.set_content("404 page not found", "text/plain");
     });
     server_.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 200; });
+    // A body that never ends.
+    server_.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+        const std::string piece(1u << 20, ' ');
+        return sink.write(piece.data(), piece.size());
+      });
+    });
     server_.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("a: b: c", "text/plain");
     });
@@ -153,6 +160,13 @@ TEST_F(GetSpecFromLocalhostTest, NoServerNamesTheLocationAndTheCause) {
       "Unable to retrieve the Swagger definition from URL '\x1b[1;34m" + url + "\x1b[0m':\n\x1b[0;37m";
   EXPECT_EQ(spec.error().message.substr(0, coloured.size()), coloured);
   EXPECT_TRUE(spec.error().message.ends_with("\x1b[0m"));
+}
+
+TEST_F(GetSpecFromLocalhostTest, ADocumentPastTheLimitIsRefusedAsSoonAsItPassesIt) {
+  vantle::Result<LocalSpec> endless = GetSpecFromLocalhost(server_.URL("/endless"), *transport_);
+  ASSERT_FALSE(endless.has_value());
+  EXPECT_EQ(endless.error().message, "Unable to retrieve the Swagger definition from URL '" + server_.URL("/endless") +
+                                         "':\nthe document is larger than the limit of 268435456 bytes (256 MiB)");
 }
 
 TEST_F(GetSpecFromLocalhostTest, AMalformedLocationIsReportedLikeAnUnreachableOne) {

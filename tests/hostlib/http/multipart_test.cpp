@@ -47,5 +47,20 @@ TEST(BuildMultipart, EachBodyHasItsOwnBoundary) {
   EXPECT_NE(BoundaryOf(BuildMultipart({{"f", "a", "", "x"}})), BoundaryOf(BuildMultipart({{"f", "a", "", "x"}})));
 }
 
+TEST(BuildFileMultipart, FramesTheContentInItsOwnBufferAsTheGeneralFormDoes) {
+  for (const std::string& content : {std::string(), std::string("openapi: 3\n"), std::string(100'000, '\0')}) {
+    std::string buffer = content;
+    buffer.reserve(content.size() + 8192);
+    const char* const storage = buffer.data();
+    const MultipartBody single = BuildFileMultipart("file", "dir/\"a\".yaml", "", std::move(buffer));
+    const std::string b = BoundaryOf(single);
+    const MultipartBody reference = BuildMultipart({{"file", "dir/\"a\".yaml", "", content}});
+    const std::string general = std::regex_replace(reference.body, std::regex(BoundaryOf(reference)), b);
+    EXPECT_EQ(single.body, general) << content.size();
+    // Room enough: the content's own buffer became the body.
+    if (!content.empty()) EXPECT_EQ(single.body.data(), storage);
+  }
+}
+
 }  // namespace
 }  // namespace vantle::http

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "hostlib/http/test_server.hpp"
 #include "support/temp_dir.hpp"
 
@@ -223,6 +228,123 @@ TEST(TransportTLS, VerifiesTheServerCertificate) {
                        ->Send(Request{"GET", server.URL("other.localhost", "https") + "/hello", {}, ""});
   ASSERT_FALSE(wrongName);
   EXPECT_NE(wrongName.error().message.find("certificate"), std::string::npos) << wrongName.error().message;
+}
+
+// Serves /big: a body of 3 MB in pieces, and /endless: a body that never ends.
+class StreamingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server->Get("/big", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 203;
+      res.set_header("X-Kind", "big");
+      res.set_content(std::string(3'000'000, 'z'), "application/octet-stream");
+    });
+    server->Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+        const std::string piece(64 * 1024, 'e');
+        return sink.write(piece.data(), piece.size());
+      });
+    });
+    server.Start();
+  }
+
+  TestServer server;
+  std::unique_ptr<Transport> transport = NewCurlTransport();
+};
+
+TEST_F(StreamingTest, ASinkTakesTheBodyPieceByPieceWithTheAnswersHead) {
+  std::size_t received = 0;
+  std::size_t pieces = 0;
+  auto response = transport->SendToSink(Request{"GET", server.URL() + "/big", {}, ""}, [&](const Response& head, std::string_view piece) -> Status {
+    EXPECT_EQ(head.status, 203);
+    EXPECT_EQ(HeaderValue(head.headers, "X-Kind"), "big");
+    EXPECT_EQ(piece.find_first_not_of('z'), std::string_view::npos);
+    received += piece.size();
+    ++pieces;
+    return {};
+  });
+  ASSERT_TRUE(response) << response.error().message;
+  EXPECT_EQ(response->status, 203);
+  EXPECT_TRUE(response->body.empty());
+  EXPECT_EQ(received, 3'000'000u);
+  EXPECT_GT(pieces, 1u);
+}
+
+TEST_F(StreamingTest, ASinkErrorStopsEvenAnEndlessBodyAndIsReturned) {
+  std::size_t received = 0;
+  auto response = transport->SendToSink(Request{"GET", server.URL() + "/endless", {}, ""},
+                                        [&](const Response&, std::string_view piece) -> Status {
+                                          received += piece.size();
+                                          if (received > 1'000'000) return Fail("enough");
+                                          return {};
+                                        });
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().message, "enough");
+  // The same transport goes on serving.
+  auto next = transport->Send(Request{"GET", server.URL() + "/big", {}, ""});
+  ASSERT_TRUE(next) << next.error().message;
+  EXPECT_EQ(next->body.size(), 3'000'000u);
+}
+
+// A transport of another kind (a test double, a stand-in) gets body sinks for free.
+TEST(TransportSinkDefault, HandsTheGatheredBodyOverInOnePiece) {
+  class Fixed final : public Transport {
+   public:
+    Result<Response> Send(const Request&) override { return Response{201, {{"X-A", "b"}}, "whole body", ""}; }
+  } fixed;
+  std::string taken;
+  auto response = fixed.SendToSink(Request{"GET", "http://x/", {}, ""}, [&](const Response& head, std::string_view piece) -> Status {
+    EXPECT_EQ(head.status, 201);
+    taken += piece;
+    return {};
+  });
+  ASSERT_TRUE(response);
+  EXPECT_EQ(taken, "whole body");
+  EXPECT_TRUE(response->body.empty());
+  auto refused = fixed.SendToSink(Request{"GET", "http://x/", {}, ""},
+                                  [](const Response&, std::string_view) -> Status { return Fail("no"); });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "no");
+}
+
+// Several threads send through one transport; each gets its own answer, and no
+// more requests than allowed are ever on the wire.
+TEST(TransportConcurrency, ThreadsShareOneTransportWithinItsBound) {
+  std::mutex mutex;
+  int active = 0;
+  int mostActive = 0;
+  TestServer server;
+  server->new_task_queue = [] { return new httplib::ThreadPool(16); };
+  server->Get("/n/(\\d+)", [&](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard lock(mutex);
+      mostActive = std::max(mostActive, ++active);
+    }
+    // Long enough for the others to pile up if the bound did not hold.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    {
+      std::lock_guard lock(mutex);
+      --active;
+    }
+    res.set_content("answer " + std::string(req.matches[1]), "text/plain");
+  });
+  server.Start();
+
+  TransportOptions options;
+  options.maxInFlight = 3;
+  auto transport = NewCurlTransport(options);
+  constexpr int kThreads = 12;
+  std::vector<std::string> bodies(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      auto response = transport->Send(Request{"GET", server.URL() + "/n/" + std::to_string(i), {}, ""});
+      bodies[i] = response ? response->body : response.error().message;
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int i = 0; i < kThreads; ++i) EXPECT_EQ(bodies[i], "answer " + std::to_string(i));
+  EXPECT_LE(mostActive, 3);
 }
 
 TEST(Headers, LookupAndReplacementIgnoreCase) {
