@@ -60,9 +60,11 @@ Result<FileLock::Held> FileLock::Acquire() {
   const std::string lockPath = *target + ".lock";
   const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
+    // The lock file is an implementation detail, and a directory where it cannot
+    // be made would not take the new file either: report against the file.
     const int failure = errno;
     threads_.unlock();
-    return std::unexpected(SystemError("open", lockPath, failure));
+    return std::unexpected(SystemError("open", filePath_, failure));
   }
   // flock cannot wait with a time limit: try, and back off between tries so a
   // waiter costs next to nothing while the holder finishes.
