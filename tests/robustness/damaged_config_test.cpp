@@ -272,11 +272,12 @@ TEST_F(DamagedConfigTest, ReadOnlyDirectoryRefusesTheSaveAndKeepsTheFile) {
       const std::string report = ReadAsUnprivileged(configDir() / "cf.json", configDir() / "config.json", file,
                                                     c.damaged ? std::nullopt : std::optional<std::string>("bearer new"),
                                                     {{}, true});
-      // A damaged file cannot be set aside: the load says so. A valid one loads,
+      // A damaged file cannot be replaced: the load says so. A valid one loads,
       // and the setter's save is refused while the new value stays in memory.
+      // Either way the lock beside the file cannot be made, which is reported
+      // against the file.
       const std::string expectedToken = c.damaged ? "" : "bearer new";
-      const std::string failedPath = c.damaged ? PathOf(file).string() + ".bak" : PathOf(file).string();
-      EXPECT_EQ(report, "token: " + expectedToken + "\nerror: open " + failedPath + ": permission denied\n");
+      EXPECT_EQ(report, "token: " + expectedToken + "\nerror: open " + PathOf(file).string() + ": permission denied\n");
 
       fs::permissions(configDir(), fs::perms::owner_all);
       EXPECT_EQ(ReadFile(PathOf(file)), original);
@@ -313,7 +314,8 @@ TEST_F(DamagedConfigTest, FullDiskDuringSaveLeavesTheLoginWhole) {
       EXPECT_NE(report.find("error: write " + PathOf(file).string() + ": file too large\n"), std::string::npos)
           << report;
 
-      std::set<std::string> expected;
+      // The lock file beside the file stays, empty, for the next writer.
+      std::set<std::string> expected = {PathOf(file).filename().string() + ".lock"};
       if (original) {
         EXPECT_EQ(ReadFile(PathOf(file)), *original);
         expected.insert(PathOf(file).filename().string());

@@ -68,6 +68,15 @@ class Reader {
     return object[key].get<long long>();
   }
 
+  bool Flag(const Json& object, const char* key, const std::string& where) {
+    if (!object.contains(key) || object[key].is_null()) return false;
+    if (!object[key].is_boolean()) {
+      Fail(where + "." + key, "expected true or false");
+      return false;
+    }
+    return object[key].get<bool>();
+  }
+
   int Count(const Json& object, const char* key, const std::string& where) {
     const long long value = Integer(object, key, where, 0);
     if (value < 0 || value > 1'000'000) Fail(where + "." + key, "expected a count from 0 to 1000000");
@@ -225,7 +234,7 @@ AuthSettings ReadAuth(Reader& reader, const Json& root) {
   const Json& value = root["auth"];
   if (!reader.Object(value, "auth",
                      {"access_tokens", "uaa_refresh_tokens", "iam_refresh_tokens", "issued_tokens_expire_after",
-                      "iam_client_secret"})) {
+                      "single_use_refresh_tokens", "iam_client_secret"})) {
     return auth;
   }
   const Json& tokens = reader.List(value, "access_tokens", "auth");
@@ -241,6 +250,7 @@ AuthSettings ReadAuth(Reader& reader, const Json& root) {
   auth.uaaRefreshTokens = ReadGrants(reader, value, "uaa_refresh_tokens");
   auth.iamRefreshTokens = ReadGrants(reader, value, "iam_refresh_tokens");
   auth.issuedTokensExpireAfter = reader.Count(value, "issued_tokens_expire_after", "auth");
+  auth.singleUseRefreshTokens = reader.Flag(value, "single_use_refresh_tokens", "auth");
   if (value.contains("iam_client_secret")) auth.iamClientSecret = reader.Text(value, "iam_client_secret", "auth");
   return auth;
 }

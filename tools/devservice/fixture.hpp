@@ -85,6 +85,8 @@ struct AuthSettings {
   std::vector<RefreshGrant> uaaRefreshTokens;
   std::vector<RefreshGrant> iamRefreshTokens;
   int issuedTokensExpireAfter = 0;
+  // A refresh token is good for one refresh, as with token servers that rotate them.
+  bool singleUseRefreshTokens = false;
   std::optional<std::string> iamClientSecret;
 };
 

@@ -90,6 +90,12 @@ std::optional<std::string> TokenRegistry::RefreshTokenOwner(TokenServer server, 
   return found->second;
 }
 
+void TokenRegistry::Spend(TokenServer server, std::string_view refreshToken) {
+  if (!fixture_.auth.singleUseRefreshTokens) return;
+  auto& tokens = server == TokenServer::Uaa ? uaaRefreshTokens_ : iamRefreshTokens_;
+  if (const auto found = tokens.find(refreshToken); found != tokens.end()) tokens.erase(found);
+}
+
 IssuedTokens TokenRegistry::Issue(TokenServer server, const std::string& userGuid, const std::string& grantType,
                                   const AccountLink& link) {
   const User* user = fixture_.FindUser(userGuid);

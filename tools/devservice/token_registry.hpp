@@ -50,6 +50,9 @@ class TokenRegistry {
   // The user a refresh token of `server` belongs to; nullopt when unknown.
   std::optional<std::string> RefreshTokenOwner(TokenServer server, std::string_view refreshToken) const;
 
+  // Forgets a refresh token that has been used, when the fixture makes them single-use.
+  void Spend(TokenServer server, std::string_view refreshToken);
+
   IssuedTokens Issue(TokenServer server, const std::string& userGuid, const std::string& grantType,
                      const AccountLink& link = {});
 

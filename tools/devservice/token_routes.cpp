@@ -63,6 +63,7 @@ void HandleUaa(ServiceState& state, Exchange& exchange) {
   if (refreshToken.empty() || !owner) {
     return SendUaaError(exchange, 401, "invalid-token", "The refresh token is not valid or has expired");
   }
+  state.tokens.Spend(TokenServer::Uaa, refreshToken);
   const IssuedTokens tokens = state.tokens.Issue(TokenServer::Uaa, *owner, grantType);
   SendJson(exchange.response, 200,
            Json{{"access_token", tokens.accessToken},
@@ -98,6 +99,7 @@ void HandleIam(ServiceState& state, Exchange& exchange) {
     return SendIamError(exchange, 400, "VTNIM0407E", "Provided refresh token is invalid or expired.");
   }
   const AccountLink link{FindValue(form, "bss_account").value_or(""), FindValue(form, "ldx_account").value_or("")};
+  state.tokens.Spend(TokenServer::Iam, refreshToken);
   const IssuedTokens tokens = state.tokens.Issue(TokenServer::Iam, *owner, grantType, link);
   Json body{{"access_token", tokens.accessToken}, {"refresh_token", tokens.refreshToken}};
   // The Cloud Foundry pair comes along only when the client asks for it.

@@ -2,40 +2,57 @@
 
 #include <yaml.h>
 
+#include <string>
+#include <unordered_set>
+
 #include <nlohmann/json.hpp>
+
+#include "corvel/utils/yaml_reading.hpp"
 
 namespace corvel::utils {
 
 bool IsJSON(std::string_view openAPI) {
   // The parser takes a NUL byte for the end of the text; raw NUL is never JSON.
   if (openAPI.find('\0') != std::string_view::npos) return false;
+  // The parser skips a leading byte order mark, but only white space may
+  // surround a JSON value: such a text is left to the YAML reader.
+  if (openAPI.starts_with("\xEF\xBB\xBF")) return false;
   return nlohmann::json::accept(openAPI.begin(), openAPI.end());
 }
 
 bool IsYaml(std::string_view openAPI) {
-  yaml_parser_t parser;
-  if (yaml_parser_initialize(&parser) == 0) return false;
-  // The parser wants a real pointer even for the empty text.
-  static constexpr unsigned char nothing[1] = {0};
-  const unsigned char* input =
-      openAPI.empty() ? nothing : reinterpret_cast<const unsigned char*>(openAPI.data());
-  yaml_parser_set_input_string(&parser, input, openAPI.size());
-  // Loading each document also catches what the event stream alone lets
-  // through, such as an alias to an anchor that was never defined. Aliases stay
-  // references in the loaded tree; nothing is expanded.
-  bool accepted = false;
-  for (;;) {
-    yaml_document_t document;
-    if (yaml_parser_load(&parser, &document) == 0) break;
-    const bool endOfStream = yaml_document_get_root_node(&document) == nullptr;
-    yaml_document_delete(&document);
-    if (endOfStream) {
-      accepted = true;
-      break;
+  // Read as events, not loaded as documents: an anchor may be defined again
+  // (the later definition counts from there on), and aliases stay unexpanded.
+  // An alias must name an anchor defined earlier in its own document.
+  YamlEventReader reader(openAPI);
+  std::unordered_set<std::string> anchors;
+  const auto define = [&](const yaml_char_t* anchor) {
+    if (anchor != nullptr) anchors.emplace(reinterpret_cast<const char*>(anchor));
+  };
+  while (const yaml_event_t* event = reader.Next()) {
+    switch (event->type) {
+      case YAML_STREAM_END_EVENT:
+        return true;
+      case YAML_DOCUMENT_START_EVENT:
+        anchors.clear();
+        break;
+      case YAML_ALIAS_EVENT:
+        if (!anchors.contains(reinterpret_cast<const char*>(event->data.alias.anchor))) return false;
+        break;
+      case YAML_SCALAR_EVENT:
+        define(event->data.scalar.anchor);
+        break;
+      case YAML_SEQUENCE_START_EVENT:
+        define(event->data.sequence_start.anchor);
+        break;
+      case YAML_MAPPING_START_EVENT:
+        define(event->data.mapping_start.anchor);
+        break;
+      default:
+        break;
     }
   }
-  yaml_parser_delete(&parser);
-  return accepted;
+  return false;
 }
 
 std::optional<std::string> ContentTypeFor(std::string_view location, std::string_view document) {

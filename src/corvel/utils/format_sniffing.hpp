@@ -12,11 +12,13 @@ inline constexpr std::string_view JSONContentType = "application/json";
 inline constexpr std::string_view YAMLContentType = "text/x-yaml; charset=utf-8";
 
 // True when `openAPI` is exactly one JSON value, optionally surrounded by white
-// space. The empty text is not JSON.
+// space. The empty text is not JSON, nor is a text that starts with a byte
+// order mark (which is no white space).
 bool IsJSON(std::string_view openAPI);
 
 // True when the YAML parser reads `openAPI` as a stream of documents without an
 // error. A line of plain words is a YAML scalar and the empty text an empty stream.
+// A text nesting deeper than kMaxYamlNesting levels is not taken for YAML.
 bool IsYaml(std::string_view openAPI);
 
 // The Content-Type of a document fetched from `location`: the location's

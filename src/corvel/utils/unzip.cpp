@@ -104,10 +104,13 @@ EntryKind KindOf(zip_t* archive, zip_uint64_t index, std::string_view name) {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
   if (libzip().file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return kind;
+  const mode_t mode = static_cast<mode_t>(attributes >> 16);
+  // Link mode bits are refused whatever system the archive says made the
+  // entry: an unpacker that trusts them would make a link, and writing the
+  // link text as a file would not be the archive's content either.
+  kind.symbolicLink = S_ISLNK(mode);
   if (system == ZIP_OPSYS_UNIX || system == ZIP_OPSYS_OS_X) {
-    const mode_t mode = static_cast<mode_t>(attributes >> 16);
     kind.directory = kind.directory || S_ISDIR(mode);
-    kind.symbolicLink = S_ISLNK(mode);
     // Archivers that fill in the system but no bits would otherwise give
     // files nobody can read.
     if ((mode & 0777) != 0) kind.fileMode = mode & 0777;
@@ -277,12 +280,54 @@ vantle::Status CopyEntry(EntryReader reader, std::string_view entry, UniqueFd fi
   return {};
 }
 
+// The common names of the compression methods an archive may record.
+std::string_view MethodName(zip_uint16_t method) {
+  switch (method) {
+    case 0: return "Store";
+    case 1: return "Shrink";
+    case 2: case 3: case 4: case 5: return "Reduce";
+    case 6: return "Implode";
+    case 8: return "Deflate";
+    case 9: return "Deflate64";
+    case 10: return "PKWARE Implode";
+    case 12: return "BZIP2";
+    case 14: return "LZMA";
+    case 16: return "IBM z/OS CMPSC";
+    case 18: return "IBM TERSE";
+    case 19: return "IBM LZ77";
+    case 20: case 93: return "Zstandard";
+    case 94: return "MP3";
+    case 95: return "XZ";
+    case 96: return "JPEG";
+    case 97: return "WavPack";
+    case 98: return "PPMd";
+    default: return "unknown";
+  }
+}
+
+// "compression method 9 (Deflate64) is not supported" when the entry cannot be
+// read because this libzip cannot decompress its method.
+std::optional<std::string> UnsupportedMethod(zip_t* archive, zip_uint64_t index) {
+  zip_stat_t status;
+  if (libzip().stat_index(archive, index, 0, &status) != 0 || (status.valid & ZIP_STAT_COMP_METHOD) == 0) {
+    return std::nullopt;
+  }
+  const auto method = static_cast<zip_uint16_t>(status.comp_method);
+  if (libzip().compression_method_supported(status.comp_method, 0) != 0) return std::nullopt;
+  return Text({"compression method ", std::to_string(method), " (", MethodName(method), ") is not supported"});
+}
+
 vantle::Status UnpackFile(zip_t* archive, zip_uint64_t index, std::string_view entry, const EntryKind& kind,
                           std::span<const std::string> elements, TargetTree& tree, std::span<char> buffer) {
   // Opened before the target, so an entry that cannot be read leaves an
   // existing file as it was.
   EntryReader reader(libzip().fopen_index(archive, index, 0));
-  if (!reader) return std::unexpected(EntryError(entry, libzip().strerror(archive)));
+  if (!reader) {
+    if (std::optional<std::string> method = UnsupportedMethod(archive, index)) {
+      return std::unexpected(EntryError(entry, *method));
+    }
+    return std::unexpected(EntryError(entry, libzip().strerror(archive)));
+  }
   vantle::Result<int> directory = tree.Directory(elements.first(elements.size() - 1), entry);
   if (!directory) return std::unexpected(directory.error());
   const std::string& base = elements.back();

@@ -21,6 +21,8 @@ inline constexpr const char* kZipPackage = "libzip4";
   X(get_num_entries)                \
   X(get_name)                       \
   X(file_get_external_attributes)   \
+  X(stat_index)                     \
+  X(compression_method_supported)   \
   X(fopen_index)                    \
   X(fread)                          \
   X(fclose)                         \

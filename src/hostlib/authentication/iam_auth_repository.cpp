@@ -36,9 +36,11 @@ IAMAuthRepository::IAMAuthRepository(configuration::ReadWriter& config, rest::Cl
     : config_(config), client_(std::move(client)) {}
 
 Result<std::string> IAMAuthRepository::RefreshToken() {
-  if (auto sent = getToken({{"grant_type", "refresh_token"}, {"refresh_token", config_.IAMRefreshToken()}}); !sent) {
-    return std::unexpected(sent.error());
-  }
+  // The refresh token is read under the lock: another process may have
+  // spent the one this process loaded.
+  const Status refreshed = config_.RefreshIAMTokensOnce(
+      [&] { return getToken({{"grant_type", "refresh_token"}, {"refresh_token", config_.IAMRefreshToken()}}); });
+  if (!refreshed) return std::unexpected(refreshed.error());
   return config_.IAMToken();
 }
 

@@ -30,9 +30,11 @@ UAARepository::UAARepository(configuration::ReadWriter& config, rest::Client cli
     : config_(config), client_(std::move(client)) {}
 
 Result<std::string> UAARepository::RefreshToken() {
-  if (auto sent = getToken({{"grant_type", "refresh_token"}, {"refresh_token", config_.UAARefreshToken()}}); !sent) {
-    return std::unexpected(sent.error());
-  }
+  // The refresh token is read under the lock: another process may have
+  // spent the one this process loaded.
+  const Status refreshed = config_.RefreshUAATokensOnce(
+      [&] { return getToken({{"grant_type", "refresh_token"}, {"refresh_token", config_.UAARefreshToken()}}); });
+  if (!refreshed) return std::unexpected(refreshed.error());
   return config_.UAAToken();
 }
 

@@ -187,6 +187,21 @@ class configRepository final : public ReadWriter {
     });
   }
 
+  Status RefreshIAMTokensOnce(const std::function<Status()>& refresh) override {
+    return vt_->RefreshOnce(
+        [](const VTConfigData& a, const VTConfigData& b) {
+          return a.IAMToken == b.IAMToken && a.IAMRefreshToken == b.IAMRefreshToken;
+        },
+        refresh);
+  }
+  Status RefreshUAATokensOnce(const std::function<Status()>& refresh) override {
+    return cf_->RefreshOnce(
+        [](const CFConfigData& a, const CFConfigData& b) {
+          return a.AccessToken == b.AccessToken && a.RefreshToken == b.RefreshToken;
+        },
+        refresh);
+  }
+
  private:
   std::unique_ptr<cfConfigRepository> cf_;
   std::unique_ptr<vtConfigRepository> vt_;

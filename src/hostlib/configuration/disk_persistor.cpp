@@ -15,12 +15,21 @@ Status DiskPersistor::Load(DataInterface& data) {
   const auto bytes = ReadWholeFile(filePath);
   if (!bytes) {
     if (bytes.error().kind == ErrorKind::PermissionDenied) return std::unexpected(bytes.error());
-    return Save(data);
+  } else if (data.Unmarshal(*bytes)) {
+    return {};
   }
-  if (data.Unmarshal(*bytes)) return {};
 
-  // The file is replaced by the record; whatever it held stays recoverable.
-  if (auto kept = KeepBackup(*bytes); !kept) return kept;
+  // The file is to be replaced: under the lock, and only if it still needs it
+  // (another process starting at the same moment may have written it).
+  auto held = LockForChange();
+  if (!held) return std::unexpected(held.error());
+  const auto current = ReadCurrent();
+  if (!current) return std::unexpected(current.error());
+  if (*current && data.Unmarshal(**current)) return {};
+  // Whatever a file that does not decode held stays recoverable.
+  if (*current) {
+    if (auto kept = KeepBackup(**current); !kept) return kept;
+  }
   return Save(data);
 }
 
@@ -28,6 +37,13 @@ Status DiskPersistor::Save(DataInterface& data) {
   const auto bytes = data.Marshal();
   if (!bytes) return std::unexpected(bytes.error());
   return WriteFileSafely(filePath, *bytes);
+}
+
+Result<std::optional<std::string>> DiskPersistor::ReadCurrent() {
+  auto bytes = ReadWholeFile(filePath);
+  if (bytes) return std::optional<std::string>(std::move(*bytes));
+  if (bytes.error().kind == ErrorKind::PermissionDenied) return std::unexpected(bytes.error());
+  return std::optional<std::string>();
 }
 
 Status DiskPersistor::KeepBackup(const std::string& bytes) {

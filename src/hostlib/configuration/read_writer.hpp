@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "hostlib/common/error.hpp"
 #include "hostlib/configuration/records.hpp"
 
 namespace vantle::configuration {
@@ -99,6 +101,16 @@ class ReadWriter : public Reader {
   // Both files
   virtual void ClearSession() = 0;
   virtual void ClearAPIInfo() = 0;
+
+  // A token refresh shared with other processes, so that several of them whose
+  // token expired at once spend the refresh token once. `refresh` runs holding
+  // the lock of the file with the token pair (VT for IAM, Cloud Foundry for
+  // UAA) and stores the new tokens through the setters. But when that file
+  // already holds another pair than the store has in memory, another process
+  // has refreshed meanwhile: the store takes the file's pair and `refresh` does
+  // not run. A lock that cannot be had is returned as the error.
+  virtual Status RefreshIAMTokensOnce(const std::function<Status()>& refresh) = 0;
+  virtual Status RefreshUAATokensOnce(const std::function<Status()>& refresh) = 0;
 };
 
 }  // namespace vantle::configuration

@@ -12,22 +12,6 @@
 namespace vantle::configuration {
 namespace {
 
-// Follows symbolic links from `path` to the file they finally name (which may not
-// exist yet), so that a configuration file kept elsewhere through a link stays there.
-Result<std::string> ResolveLinks(const std::string& path) {
-  std::string current = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat info {};
-    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-    if (n < 0) return std::unexpected(SystemError("readlink", current, errno));
-    target.resize(static_cast<std::size_t>(n));
-    current = target.starts_with('/') ? target : DirectoryOf(current) + "/" + target;
-  }
-  return std::unexpected(SystemError("open", path, ELOOP));
-}
-
 Status WriteAll(int fd, std::string_view bytes, const std::string& shownPath) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -42,8 +26,22 @@ Status WriteAll(int fd, std::string_view bytes, const std::string& shownPath) {
 
 }  // namespace
 
+Result<std::string> ResolveSymbolicLinks(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n < 0) return std::unexpected(SystemError("readlink", current, errno));
+    target.resize(static_cast<std::size_t>(n));
+    current = target.starts_with('/') ? target : DirectoryOf(current) + "/" + target;
+  }
+  return std::unexpected(SystemError("open", path, ELOOP));
+}
+
 Status WriteFileSafely(const std::string& path, std::string_view bytes) {
-  const auto target = ResolveLinks(path);
+  const auto target = ResolveSymbolicLinks(path);
   if (!target) return std::unexpected(target.error());
 
   mode_t mode = 0600;

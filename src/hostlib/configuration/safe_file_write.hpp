@@ -15,4 +15,8 @@ namespace vantle::configuration {
 // On failure the old content is untouched and no temporary file is left behind.
 Status WriteFileSafely(const std::string& path, std::string_view bytes);
 
+// Follows symbolic links from `path` to the file they finally name (which may not
+// exist yet), so that a configuration file kept elsewhere through a link stays there.
+Result<std::string> ResolveSymbolicLinks(const std::string& path);
+
 }  // namespace vantle::configuration

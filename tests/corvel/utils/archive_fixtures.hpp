@@ -28,6 +28,8 @@ struct Entry {
   // Permission bits recorded as made on Unix; none means made on MS-DOS.
   std::optional<std::uint32_t> unixMode = 0644;
   bool compressed = true;
+  // The system the mode bits say made the entry.
+  zip_uint8_t madeBy = ZIP_OPSYS_UNIX;
 };
 
 inline Entry File(std::string name, std::string content, std::optional<std::uint32_t> unixMode = 0644) {
@@ -41,6 +43,11 @@ inline Entry SymbolicLink(std::string name, std::string target) {
 }
 inline Entry Stored(Entry entry) {
   entry.compressed = false;
+  return entry;
+}
+// The same mode bits, recorded as made on another system (ZIP_OPSYS_DOS: "FAT").
+inline Entry MadeBy(Entry entry, zip_uint8_t system) {
+  entry.madeBy = system;
   return entry;
 }
 
@@ -65,7 +72,7 @@ inline ::testing::AssertionResult WriteZip(const std::filesystem::path& path, co
     if (entry.type == Entry::Type::Directory) type = S_IFDIR;
     if (entry.type == Entry::Type::SymbolicLink) type = S_IFLNK;
     if (entry.unixMode) {
-      zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX, (type | *entry.unixMode) << 16);
+      zip_file_set_external_attributes(archive, at, 0, entry.madeBy, (type | *entry.unixMode) << 16);
     } else {
       zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_DOS, entry.type == Entry::Type::Directory ? 0x10 : 0);
     }

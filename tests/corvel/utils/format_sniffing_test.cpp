@@ -4,6 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "corvel/utils/yaml_reading.hpp"
 
 namespace corvel::utils {
 namespace {
@@ -53,7 +56,45 @@ INSTANTIATE_TEST_SUITE_P(
         SniffCase{"a: b: c", false, false},
         SniffCase{"a:\n  b: 1\n c: 2\n", false, false},
         SniffCase{"[1, 2", false, false},
-        SniffCase{"a: *missing", false, false}));
+        SniffCase{"a: *missing", false, false},
+        // An anchor defined again: the later definition counts from there on.
+        SniffCase{"a: &x 1\nb: &x [2]\nc: *x\n", false, true},
+        SniffCase{"&x [*x]", false, true},
+        // An alias reaches no anchor of an earlier document.
+        SniffCase{"--- &x 1\n--- *x\n", false, false},
+        // A byte order mark is no white space around a JSON value; YAML allows it.
+        SniffCase{"\xEF\xBB\xBF{\"a\": 1}", false, true},
+        SniffCase{"\xEF\xBB\xBF" "0", false, true}));
+
+std::string Repeat(std::string_view piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+TEST(IsYaml, FollowsNestingUpToTheBoundOnly) {
+  EXPECT_TRUE(IsYaml(Repeat("[", kMaxYamlNesting) + Repeat("]", kMaxYamlNesting)));
+  EXPECT_FALSE(IsYaml(Repeat("[", kMaxYamlNesting + 1) + Repeat("]", kMaxYamlNesting + 1)));
+  EXPECT_TRUE(IsYaml(Repeat("{\"a\": ", kMaxYamlNesting) + "1" + Repeat("}", kMaxYamlNesting)));
+  EXPECT_FALSE(IsYaml(Repeat("- ", kMaxYamlNesting + 1) + "x\n"));
+}
+
+// A quadratic scanner took minutes on these; bounded, they are judged at once.
+TEST(IsYaml, JudgesDeeplyNestedTextsOf300000Levels) {
+  for (const std::string_view piece : {"[", "{\"a\":", "{a: "}) {
+    const std::string text = Repeat(piece, 300000);
+    EXPECT_FALSE(IsYaml(text)) << piece;
+    EXPECT_FALSE(YamlNestingWithinBound(text)) << piece;
+    EXPECT_EQ(ContentTypeFor("http://localhost/api", text), std::nullopt) << piece;
+  }
+}
+
+TEST(YamlNestingWithinBound, AcceptsOrdinaryDocumentsAndRefusesBrokenOnes) {
+  EXPECT_TRUE(YamlNestingWithinBound("openapi: 3.0.0\npaths:\n  /a: {get: {}}\n"));
+  EXPECT_TRUE(YamlNestingWithinBound(""));
+  EXPECT_FALSE(YamlNestingWithinBound("a: b: c"));
+}
 
 TEST(ContentTypeFor, TheLocationDecidesBeforeTheContent) {
   const std::string yaml = "openapi: 3.0.0\n";
@@ -68,6 +109,8 @@ TEST(ContentTypeFor, TheLocationDecidesBeforeTheContent) {
   EXPECT_EQ(ContentTypeFor("http://localhost/api", yaml), "text/x-yaml; charset=utf-8");
   EXPECT_EQ(ContentTypeFor("http://localhost/api", ""), "text/x-yaml; charset=utf-8");
   EXPECT_EQ(ContentTypeFor("http://localhost/api", neither), std::nullopt);
+  // A JSON document behind a byte order mark goes out as YAML, which reads it.
+  EXPECT_EQ(ContentTypeFor("http://localhost/api", "\xEF\xBB\xBF" + json), "text/x-yaml; charset=utf-8");
 }
 
 }  // namespace

@@ -127,6 +127,13 @@ std::vector<HostileCase> Corpus() {
                      return Archive(box, {SymbolicLink("notes.txt", (box.outside / "sentinel.txt").string())});
                    },
                    "notes.txt"});
+  cases.push_back({"SymbolicLinkModeFromAFATHost",
+                   [](const Sandbox& box) {
+                     return Archive(box, {MadeBy(SymbolicLink("notes.txt", (box.outside / "sentinel.txt").string()),
+                                                 ZIP_OPSYS_DOS)});
+                   },
+                   "notes.txt",
+                   [](const Sandbox& box) { EXPECT_FALSE(fs::exists(fs::symlink_status(box.target / "notes.txt"))); }});
   cases.push_back({"LinkInTheTargetOnTheWay",
                    [](const Sandbox& box) {
                      fs::create_directory_symlink(box.outside, box.target / "escape");

@@ -251,6 +251,43 @@ TEST_F(UnzipTest, ContentLargerThanTheCopyBufferArrivesWhole) {
   EXPECT_TRUE(ReadBytes(dir_ / "stored.bin") == big);
 }
 
+// Sets the compression method of the one entry of an archive, in its local
+// header and in the central directory.
+void SetCompressionMethod(const fs::path& archive, std::uint16_t method) {
+  std::string bytes = ReadBytes(archive);
+  const std::string local("PK\x03\x04", 4);
+  const std::string central("PK\x01\x02", 4);
+  const std::size_t localAt = bytes.find(local);
+  const std::size_t centralAt = bytes.find(central);
+  ASSERT_NE(localAt, std::string::npos);
+  ASSERT_NE(centralAt, std::string::npos);
+  for (const std::size_t at : {localAt + 8, centralAt + 10}) {
+    bytes[at] = static_cast<char>(method & 0xff);
+    bytes[at + 1] = static_cast<char>(method >> 8);
+  }
+  WriteBytes(archive, bytes);
+}
+
+TEST_F(UnzipTest, AnUnsupportedCompressionMethodIsNamed) {
+  const struct {
+    std::uint16_t method;
+    std::string text;
+  } cases[] = {{9, "compression method 9 (Deflate64) is not supported"},
+               {98, "compression method 98 (PPMd) is not supported"},
+               {77, "compression method 77 (unknown) is not supported"}};
+  for (const auto& c : cases) {
+    const fs::path archive = dir_ / "Odd.zip";
+    ASSERT_TRUE(WriteZip(archive, {Stored(File("odd.bin", "content"))}));
+    SetCompressionMethod(archive, c.method);
+
+    const vantle::Status status = Unzip(archive.string(), (dir_ / "out").string());
+
+    ASSERT_FALSE(status.has_value()) << c.method;
+    EXPECT_EQ(status.error().message, "Unable to unpack 'odd.bin': " + c.text);
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "odd.bin"));
+  }
+}
+
 TEST_F(UnzipTest, AnEmptyArchiveIsNoError) {
   const fs::path archive = dir_ / "Empty.zip";
   // libzip writes no file for an archive without entries; this is one by hand:

@@ -100,6 +100,9 @@ class MemoryReadWriter : public vantle::configuration::ReadWriter {
   void SetSSLDisabled(bool) override { writes.push_back("SetSSLDisabled"); }
   void ClearSession() override { writes.push_back("ClearSession"); }
   void ClearAPIInfo() override { writes.push_back("ClearAPIInfo"); }
+  // No other process shares this store: the refresh always runs.
+  vantle::Status RefreshIAMTokensOnce(const std::function<vantle::Status()>& refresh) override { return refresh(); }
+  vantle::Status RefreshUAATokensOnce(const std::function<vantle::Status()>& refresh) override { return refresh(); }
 };
 
 }  // namespace corvel::testing

@@ -404,8 +404,9 @@ TEST_F(CoreConfigTest, PluginRepositoriesAreFoundAndRemovedWithoutRegardToCase) 
             (std::vector<PluginRepo>{{"Vantle", std::string(settings::PluginRepoURL)}, {"MINE", "https://second"}}));
   EXPECT_EQ(Json(vtPath)["PluginRepos"].size(), 2u);
 
-  // Removing an unknown name still writes the file.
-  WriteFile(vtPath, "{}");
+  // Removing an unknown name still writes the file: a file gone meanwhile is
+  // written again from the record in memory.
+  fs::remove(vtPath);
   config->UnSetPluginRepo("unknown");
   EXPECT_EQ(Json(vtPath)["PluginRepos"].size(), 2u);
 
