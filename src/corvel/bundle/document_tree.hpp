@@ -1,0 +1,24 @@
+// The tree a bundled document is built in, and the bounds every reader of the
+// bundler keeps so that no input costs more than linear time or blows the stack.
+#pragma once
+
+#include <cstddef>
+
+#include <nlohmann/json.hpp>
+
+namespace corvel::bundle {
+
+// Objects keep the key order of the text they were read from.
+using Tree = nlohmann::ordered_json;
+
+enum class DocumentFormat { Json, Yaml };
+
+// Real documents nest a few dozen levels; deeper nesting is refused (YAML's
+// scanner is quadratic in the depth of flow collections, and the bundler walks
+// trees recursively).
+inline constexpr int kMaxDepth = 1000;
+
+// All files of one document together, the root included.
+inline constexpr std::size_t kMaxDocumentBytes = std::size_t{64} << 20;
+
+}  // namespace corvel::bundle
