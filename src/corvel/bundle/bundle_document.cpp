@@ -23,8 +23,13 @@ bool NamesOtherDocument(std::string_view key, std::string_view value) {
 // in the text (a served document keeps the Content-Type it was sniffed as).
 vantle::Result<std::optional<std::string>> BundleText(std::string_view text, DocumentAddress address,
                                                       std::optional<DocumentFormat> emitAs, DocumentSource& source) {
-  // A cheap walk first: a document without such references, or one that does
-  // not parse, goes out byte for byte and is never held as a tree.
+  // A key "$ref" is written with these four characters, or with escapes,
+  // which take a backslash: a text with neither goes out as it is at once.
+  if (text.find("$ref") == std::string_view::npos && text.find('\\') == std::string_view::npos) {
+    return std::optional<std::string>();
+  }
+  // Then a walk that builds no tree: a document without such references, or
+  // one that does not parse, goes out byte for byte and is never held as a tree.
   DocumentFormat format = DocumentFormat::Json;
   bool names = false;
   if (auto json = AnyJsonStringEntry(text, NamesOtherDocument)) {

@@ -188,6 +188,22 @@ TEST(Bundler, ADocumentWithoutReferencesToOtherFilesIsLeftAsItIs) {
   }
 }
 
+TEST(Bundler, FindsAReferenceWrittenWithEscapes) {
+  TempDir dir;
+  WriteAll(dir, {{"openapi.json", R"({"openapi":"3.0.3","paths":{},"components":{"schemas":{"A":{"\u0024ref":"a.yaml"}}}})"},
+                 {"openapi.yaml", "openapi: 3.0.3\npaths: {}\ncomponents: {schemas: {A: {\"\\x24ref\": a.yaml}}}\n"},
+                 {"a.yaml", "type: string\n"}});
+  ScopedWorkingDirectory inside(dir.path());
+  for (const char* root : {"openapi.json", "openapi.yaml"}) {
+    auto bundled = BundleLocalFile(root);
+    ASSERT_TRUE(bundled && bundled->has_value()) << root;
+    const Tree output = ParseOutput(**bundled, std::string_view(root).ends_with(".json"));
+    EXPECT_EQ(Unordered(output["components"]["schemas"]),
+              nlohmann::json::parse(R"({"A":{"type":"string"}})"))
+        << root;
+  }
+}
+
 struct RefusalCase {
   const char* name;
   Files files;
