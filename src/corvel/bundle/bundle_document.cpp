@@ -10,7 +10,6 @@
 #include "corvel/bundle/yaml_reader.hpp"
 #include "corvel/bundle/yaml_writer.hpp"
 #include "hostlib/common/json_encoder.hpp"
-#include "hostlib/common/json_reader.hpp"
 
 namespace corvel::bundle {
 namespace {
@@ -42,7 +41,7 @@ vantle::Result<std::optional<std::string>> BundleText(std::string_view text, Doc
   }
   if (!names) return std::optional<std::string>();
 
-  auto tree = format == DocumentFormat::Json ? vantle::json::Parse(text) : ReadYaml(text);
+  auto tree = format == DocumentFormat::Json ? ReadJson(text) : ReadYaml(text);
   if (!tree || !tree->is_object()) return std::optional<std::string>();
   if (text.size() > kMaxDocumentBytes) {
     return vantle::Fail(address.display + ": the document is larger than " + std::to_string(kMaxDocumentBytes >> 20) +

@@ -11,7 +11,6 @@
 #include "corvel/bundle/openapi_kinds.hpp"
 #include "corvel/bundle/reference.hpp"
 #include "corvel/bundle/yaml_reader.hpp"
-#include "hostlib/common/json_reader.hpp"
 
 namespace corvel::bundle {
 namespace {
@@ -167,7 +166,7 @@ class Bundler {
         auto child = Walk(document, value, ChildKind(kind, key, flavour_), at);
         at.pop_back();
         if (!child) return child;
-        out[key] = std::move(*child);
+        AppendMember(out, key, std::move(*child));
       }
       return out;
     }
@@ -286,8 +285,7 @@ class Bundler {
 
     vantle::Result<Tree> tree = vantle::Fail("");
     if (address.format == DocumentFormat::Json) {
-      auto scanned = AnyJsonStringEntry(*text, [](std::string_view, std::string_view) { return false; });
-      tree = scanned ? vantle::json::Parse(*text) : std::unexpected(scanned.error());
+      tree = ReadJson(*text);
     } else {
       tree = ReadYaml(*text);
     }

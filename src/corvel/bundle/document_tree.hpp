@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +15,14 @@ namespace corvel::bundle {
 using Tree = nlohmann::ordered_json;
 
 enum class DocumentFormat { Json, Yaml };
+
+// Adds `key` at the end of `object`, which must not hold it yet. The tree's
+// own insertion looks for the key first, one comparison per member: building
+// an object of n members that way costs n squared.
+inline void AppendMember(Tree& object, std::string key, Tree value) {
+  using Members = std::vector<std::pair<const std::string, Tree>>;
+  static_cast<Members&>(object.get_ref<Tree::object_t&>()).emplace_back(std::move(key), std::move(value));
+}
 
 // Real documents nest a few dozen levels; deeper nesting is refused (YAML's
 // scanner is quadratic in the depth of flow collections, and the bundler walks

@@ -1,11 +1,12 @@
-// Walks a JSON text without building a tree: whether it is one JSON value
-// nested at most kMaxDepth levels, and whether some object entry holding a
-// string matches a test.
+// JSON texts for the bundler: a walk that builds no tree (whether some object
+// entry holding a string matches a test), and the reading into the bundler's
+// tree, both refusing nesting deeper than kMaxDepth.
 #pragma once
 
 #include <functional>
 #include <string_view>
 
+#include "corvel/bundle/document_tree.hpp"
 #include "hostlib/common/error.hpp"
 
 namespace corvel::bundle {
@@ -15,5 +16,9 @@ namespace corvel::bundle {
 // value or nests deeper than kMaxDepth.
 vantle::Result<bool> AnyJsonStringEntry(std::string_view text,
                                         const std::function<bool(std::string_view key, std::string_view value)>& entry);
+
+// The JSON value of `text`, objects in the order of their keys; a key given
+// twice keeps its first place and its last value.
+vantle::Result<Tree> ReadJson(std::string_view text);
 
 }  // namespace corvel::bundle

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -198,7 +199,7 @@ class TreeBuilder {
           const bool mapping = event.type == YAML_MAPPING_START_EVENT;
           const yaml_char_t* anchor = mapping ? event.data.mapping_start.anchor : event.data.sequence_start.anchor;
           frames_.push_back(Frame{mapping ? Tree::object() : Tree::array(), mapping, {}, false,
-                                  std::string(Text(anchor)), nodes_});
+                                  std::string(Text(anchor)), nodes_, {}});
           break;
         }
         case YAML_SEQUENCE_END_EVENT:
@@ -241,6 +242,7 @@ class TreeBuilder {
     bool hasKey = false;
     std::string anchor;
     std::size_t firstNode = 0;
+    std::unordered_set<std::string> keys;
   };
   struct Anchored {
     Tree value;
@@ -264,7 +266,13 @@ class TreeBuilder {
       top.value.push_back(std::move(value));
       return;
     }
-    top.value[top.key] = std::move(value);
+    // A key given twice keeps its first place and its last value.
+    if (top.keys.insert(top.key).second) {
+      AppendMember(top.value, std::move(top.key), std::move(value));
+    } else {
+      top.value[top.key] = std::move(value);
+    }
+    top.key.clear();
     top.hasKey = false;
   }
 
