@@ -19,10 +19,61 @@ class Checker {
     const Flavour flavour = CheckVersion();
     CheckInfo();
     CheckPaths(flavour);
+    CheckReferences(document_, "", 0);
     return std::move(report_);
   }
 
  private:
+  // Every $ref must name a place inside the document (or a web URL): the
+  // service sees one document and can read no file of the user's.
+  void CheckReferences(const Json& node, const std::string& where, int depth) {
+    if (depth > 1000) return;  // no real document nests so deep; the walk stays off the stack's end
+    if (node.is_object()) {
+      if (const auto ref = node.find("$ref"); ref != node.end() && ref->is_string()) {
+        const std::string target = ref->get<std::string>();
+        if (target.rfind("http://", 0) == 0 || target.rfind("https://", 0) == 0) return;
+        if (target.empty() || target.front() != '#') {
+          Error(where + "/$ref", "$ref", "reference to another file '" + target + "' cannot be resolved");
+        } else if (!Resolves(target.substr(1))) {
+          Error(where + "/$ref", "$ref", "reference '" + target + "' names nothing in the document");
+        }
+        return;
+      }
+      for (const auto& [key, value] : node.items()) CheckReferences(value, where + "/" + PointerToken(key), depth + 1);
+    } else if (node.is_array()) {
+      for (std::size_t i = 0; i < node.size(); ++i) CheckReferences(node[i], where + "/" + std::to_string(i), depth + 1);
+    }
+  }
+
+  bool Resolves(const std::string& pointer) const {
+    if (pointer.empty()) return true;
+    if (pointer.front() != '/') return false;
+    const Json* node = &document_;
+    std::size_t start = 1;
+    while (start <= pointer.size()) {
+      std::size_t end = pointer.find('/', start);
+      if (end == std::string::npos) end = pointer.size();
+      std::string token;
+      for (std::size_t i = start; i < end; ++i) {
+        if (pointer[i] == '~' && i + 1 < end && (pointer[i + 1] == '0' || pointer[i + 1] == '1')) {
+          token.push_back(pointer[++i] == '0' ? '~' : '/');
+        } else {
+          token.push_back(pointer[i]);
+        }
+      }
+      if (node->is_object() && node->contains(token)) {
+        node = &(*node)[token];
+      } else if (node->is_array() && !token.empty() && token.find_first_not_of("0123456789") == std::string::npos &&
+                 token.size() < 10 && std::stoul(token) < node->size()) {
+        node = &(*node)[std::stoul(token)];
+      } else {
+        return false;
+      }
+      start = end + 1;
+    }
+    return true;
+  }
+
   void Error(std::string path, std::string keyword, std::string message) {
     report_.errors.push_back({std::move(path), std::move(keyword), std::move(message)});
   }

@@ -33,7 +33,7 @@ class ClientFactory {
                                                               OpenAPIValidator& validator, const std::string& token,
                                                               RefreshFunc refresh);
 
- protected:
+  // The transport the clients use, for documents the commands fetch themselves.
   vantle::http::Transport& transport();
 
  private:

@@ -105,10 +105,16 @@ class corvelClient final : public Corvel {
       return vantle::Fail(T("UnableRetrieveOpenAPIFrom_PATH_ERROR",
                             {{"PATH", openAPIFilePath}, {"ERROR", content.error().message}}));
     }
+    return GenerateSDKFromOpenAPIDocument(name, RequestFile{std::move(*content), openAPIFilePath}, platform);
+  }
+
+  vantle::Result<models::CorvelResponse> GenerateSDKFromOpenAPIDocument(const std::string& name,
+                                                                        const RequestFile& document,
+                                                                        const std::string& platform) override {
     models::CorvelResponse response;
-    const auto result = request->PostWithFile(
-        apiURL + "/corvel/api/generator/upload/" + PathEscape(platform), RequestData::None(), DecoderFor(response),
-        {{"x-codegen-origin", "cli"}}, RequestFile{std::move(*content), openAPIFilePath}, {"name=" + name});
+    const auto result = request->PostWithFile(apiURL + "/corvel/api/generator/upload/" + PathEscape(platform),
+                                              RequestData::None(), DecoderFor(response),
+                                              {{"x-codegen-origin", "cli"}}, document, {"name=" + name});
     return SubmitOutcome(result, std::move(response));
   }
 

@@ -29,6 +29,11 @@ class Corvel {
   virtual vantle::Result<models::CorvelResponse> GenerateSDKFromOpenAPIFile(const std::string& name,
                                                                             const std::string& openAPIFilePath,
                                                                             const std::string& platform) = 0;
+  // Uploads `document` as the file upload above does, without reading a file
+  // (a bundled document, sent under the name the user typed).
+  virtual vantle::Result<models::CorvelResponse> GenerateSDKFromOpenAPIDocument(const std::string& name,
+                                                                                const RequestFile& document,
+                                                                                const std::string& platform) = 0;
   virtual vantle::Result<models::CorvelResponse> GenerateSDKFromOpenAPIURL(const std::string& name,
                                                                            const std::string& openAPIURL,
                                                                            const std::string& platform) = 0;

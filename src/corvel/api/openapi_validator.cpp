@@ -73,9 +73,13 @@ class openAPIValidator final : public OpenAPIValidator {
       return NoVerdict(
           T("UnableRetrieveOpenAPIFrom_PATH_ERROR", {{"PATH", filePath}, {"ERROR", content.error().message}}));
     }
+    return ValidateOpenAPIDefinitionFromDocument(RequestFile{std::move(*content), filePath});
+  }
+
+  ValidationOutcome ValidateOpenAPIDefinitionFromDocument(const RequestFile& document) override {
     models::OpenAPIValidatorResponse response;
     const auto result = request->PostWithFile(apiURL + "/corvel/api/validate/upload", RequestData::None(),
-                                              DecoderFor(response), {}, RequestFile{std::move(*content), filePath});
+                                              DecoderFor(response), {}, document);
     if (!result.response) {
       std::cout << ErrorListText(result.errors) << std::endl;
       return NoVerdict(UnexpectedErrorText(result.errors));

@@ -37,6 +37,9 @@ class OpenAPIValidator {
                                                                    const std::string& contentType) = 0;
   virtual ValidationOutcome ValidateOpenAPIDefinitionFromURL(const std::string& openAPIURL) = 0;
   virtual ValidationOutcome ValidateOpenAPIDefinitonFromFile(const std::string& filePath) = 0;
+  // Uploads `document` as the file upload above does, without reading a file
+  // (a bundled document, sent under the name the user typed).
+  virtual ValidationOutcome ValidateOpenAPIDefinitionFromDocument(const RequestFile& document) = 0;
   // True only when the document answers a plain GET with 200 and is valid.
   virtual bool ValidateOpenAPIExistsAndValidate(const std::string& openAPIURL) = 0;
   virtual vantle::Result<std::string> refreshAndFormatToken() = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "corvel/bundle/bundle_document.hpp"
 #include "corvel/commands/command_failure.hpp"
 #include "corvel/commands/default_client_factory.hpp"
 #include "corvel/commands/friendly_platform.hpp"
@@ -93,7 +94,11 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
 
   vantle::Result<models::CorvelResponse> submitted;
   if (*locationKind == "file") {
-    submitted = generator->GenerateSDKFromOpenAPIFile(sdkName, documentLocation, *platform);
+    vantle::Result<std::optional<std::string>> bundled = bundle::BundleLocalFile(documentLocation);
+    if (!bundled) FailCommand(ui, bundled.error().message);
+    submitted = *bundled ? generator->GenerateSDKFromOpenAPIDocument(sdkName, {std::move(**bundled), documentLocation},
+                                                                     *platform)
+                         : generator->GenerateSDKFromOpenAPIFile(sdkName, documentLocation, *platform);
   } else if (*locationKind == "remote") {
     submitted = generator->GenerateSDKFromOpenAPIURL(sdkName, documentLocation, *platform);
   } else if (*locationKind == "appName") {
@@ -104,9 +109,13 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
     if (!url) FailCommand(ui, url.error().message);
     submitted = generator->GenerateSDKFromOpenAPIURL(sdkName, *url, *platform);
   } else {
-    const vantle::Result<utils::LocalSpec> spec = utils::GetSpecFromLocalhost(documentLocation);
+    const vantle::Result<utils::LocalSpec> spec = utils::GetSpecFromLocalhost(documentLocation, factory.transport());
     if (!spec) FailCommand(ui, spec.error().message);
-    submitted = generator->GenerateSDKFromLocalData(sdkName, spec->document, *platform, spec->contentType);
+    vantle::Result<std::optional<std::string>> bundled =
+        bundle::BundleServedDocument(documentLocation, spec->document, spec->contentType, factory.transport());
+    if (!bundled) FailCommand(ui, bundled.error().message);
+    submitted = generator->GenerateSDKFromLocalData(sdkName, *bundled ? **bundled : spec->document, *platform,
+                                                    spec->contentType);
   }
   if (!submitted) FailCommand(ui, submitted.error().message);
 

@@ -1,5 +1,6 @@
 #include "corvel/commands/validate.hpp"
 
+#include "corvel/bundle/bundle_document.hpp"
 #include "corvel/commands/command_failure.hpp"
 #include "corvel/commands/default_client_factory.hpp"
 #include "corvel/commands/location_flag.hpp"
@@ -56,7 +57,10 @@ void Validate::Run(const vantle::cli::Context& cliContext) {
 
   api::ValidationOutcome outcome;
   if (*locationKind == "file") {
-    outcome = validator->ValidateOpenAPIDefinitonFromFile(argument);
+    vantle::Result<std::optional<std::string>> bundled = bundle::BundleLocalFile(argument);
+    if (!bundled) FailCommand(ui, bundled.error().message);
+    outcome = *bundled ? validator->ValidateOpenAPIDefinitionFromDocument({std::move(**bundled), argument})
+                       : validator->ValidateOpenAPIDefinitonFromFile(argument);
   } else if (*locationKind == "remote") {
     outcome = validator->ValidateOpenAPIDefinitionFromURL(argument);
   } else if (*locationKind == "appName") {
@@ -67,9 +71,12 @@ void Validate::Run(const vantle::cli::Context& cliContext) {
     if (!url) FailCommand(ui, url.error().message);
     outcome = validator->ValidateOpenAPIDefinitionFromURL(*url);
   } else {
-    const vantle::Result<utils::LocalSpec> spec = utils::GetSpecFromLocalhost(argument);
+    const vantle::Result<utils::LocalSpec> spec = utils::GetSpecFromLocalhost(argument, factory.transport());
     if (!spec) FailCommand(ui, spec.error().message);
-    outcome = validator->ValidateOpenAPIDefinitionFromLocalHost(spec->document, spec->contentType);
+    vantle::Result<std::optional<std::string>> bundled =
+        bundle::BundleServedDocument(argument, spec->document, spec->contentType, factory.transport());
+    if (!bundled) FailCommand(ui, bundled.error().message);
+    outcome = validator->ValidateOpenAPIDefinitionFromLocalHost(*bundled ? **bundled : spec->document, spec->contentType);
   }
 
   utils::UISpinnerStop();

@@ -1,0 +1,28 @@
+// The bundling step of `sdk validate` and `sdk generate`: a document whose
+// `$ref`s name other files (or, from a local server, other URLs) is uploaded
+// as one self-contained document in the root's format.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hostlib/common/error.hpp"
+#include "hostlib/http/transport.hpp"
+
+namespace corvel::bundle {
+
+// The text to upload in place of the file at `path` (as the user typed it), or
+// nothing when the file is to be uploaded as it is: it names no other file, or
+// it cannot be read or parsed (the upload reports that as before). Other
+// files are read only below the working directory when the file lies inside
+// it, otherwise below the file's own folder. An error is ready to show.
+vantle::Result<std::optional<std::string>> BundleLocalFile(const std::string& path);
+
+// The same for a document served at `url` with `contentType` (JSON or YAML as
+// sniffed), its references fetched through `transport` on the same origin.
+vantle::Result<std::optional<std::string>> BundleServedDocument(const std::string& url, std::string_view text,
+                                                                std::string_view contentType,
+                                                                vantle::http::Transport& transport);
+
+}  // namespace corvel::bundle

@@ -1,0 +1,183 @@
+#include "corvel/bundle/json_scan.hpp"
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "corvel/bundle/document_tree.hpp"
+
+namespace corvel::bundle {
+namespace {
+
+class EntryScanner {
+ public:
+  using json = nlohmann::json;
+
+  explicit EntryScanner(const std::function<bool(std::string_view, std::string_view)>& entry) : entry_(entry) {}
+
+  bool null() { return Value(); }
+  bool boolean(bool) { return Value(); }
+  bool number_integer(json::number_integer_t) { return Value(); }
+  bool number_unsigned(json::number_unsigned_t) { return Value(); }
+  bool number_float(json::number_float_t, const json::string_t&) { return Value(); }
+  bool string(json::string_t& value) {
+    if (hasKey_ && entry_(key_, value)) found_ = true;
+    return Value();
+  }
+  bool binary(json::binary_t&) { return Value(); }
+  bool start_object(std::size_t) { return Open(); }
+  bool key(json::string_t& key) {
+    key_ = key;
+    hasKey_ = true;
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(); }
+  bool end_array() { return Close(); }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
+    std::string message = error.what();
+    if (const std::size_t close = message.find("] "); close != std::string::npos) message.erase(0, close + 2);
+    error_ = vantle::Error(message.empty() ? "invalid JSON at byte " + std::to_string(position) : message,
+                           vantle::ErrorKind::Decode);
+    return false;
+  }
+
+  bool found() const { return found_; }
+  const std::optional<vantle::Error>& error() const { return error_; }
+
+ private:
+  bool Value() {
+    hasKey_ = false;
+    return true;
+  }
+  bool Open() {
+    hasKey_ = false;
+    if (++depth_ > kMaxDepth) {
+      error_ = vantle::Error("nested deeper than " + std::to_string(kMaxDepth) + " levels", vantle::ErrorKind::Decode);
+      return false;
+    }
+    return true;
+  }
+  bool Close() {
+    --depth_;
+    hasKey_ = false;
+    return true;
+  }
+
+  const std::function<bool(std::string_view, std::string_view)>& entry_;
+  std::string key_;
+  bool hasKey_ = false;
+  bool found_ = false;
+  int depth_ = 0;
+  std::optional<vantle::Error> error_;
+};
+
+// Builds the tree from the parser's events.
+class TreeReader {
+ public:
+  using json = nlohmann::json;
+
+  bool null() { return Add(nullptr); }
+  bool boolean(bool value) { return Add(value); }
+  bool number_integer(json::number_integer_t value) { return Add(value); }
+  bool number_unsigned(json::number_unsigned_t value) { return Add(value); }
+  bool number_float(json::number_float_t value, const json::string_t&) { return Add(value); }
+  bool string(json::string_t& value) { return Add(std::move(value)); }
+  bool binary(json::binary_t&) { return false; }
+  bool start_object(std::size_t) { return Open(Tree::object()); }
+  bool key(json::string_t& key) {
+    frames_.back().key = std::move(key);
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(Tree::array()); }
+  bool end_array() { return Close(); }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
+    std::string message = error.what();
+    if (const std::size_t close = message.find("] "); close != std::string::npos) message.erase(0, close + 2);
+    error_ = vantle::Error(message.empty() ? "invalid JSON at byte " + std::to_string(position) : message,
+                           vantle::ErrorKind::Decode);
+    return false;
+  }
+
+  Tree& root() { return root_; }
+  const std::optional<vantle::Error>& error() const { return error_; }
+
+ private:
+  struct Frame {
+    Tree value;
+    std::string key;
+    std::unordered_set<std::string> keys;
+  };
+
+  bool Add(Tree value) {
+    if (frames_.empty()) {
+      root_ = std::move(value);
+      return true;
+    }
+    Frame& top = frames_.back();
+    if (top.value.is_array()) {
+      top.value.push_back(std::move(value));
+    } else if (top.keys.insert(top.key).second) {
+      AppendMember(top.value, std::move(top.key), std::move(value));
+    } else {
+      top.value[top.key] = std::move(value);
+    }
+    return true;
+  }
+  bool Open(Tree value) {
+    if (frames_.size() >= static_cast<std::size_t>(kMaxDepth)) {
+      error_ = vantle::Error("nested deeper than " + std::to_string(kMaxDepth) + " levels", vantle::ErrorKind::Decode);
+      return false;
+    }
+    frames_.push_back(Frame{std::move(value), {}, {}});
+    return true;
+  }
+  bool Close() {
+    Tree value = std::move(frames_.back().value);
+    frames_.pop_back();
+    return Add(std::move(value));
+  }
+
+  std::vector<Frame> frames_;
+  Tree root_;
+  std::optional<vantle::Error> error_;
+};
+
+// Runs `handler` over `text`; the error is the handler's, or the parser's.
+template <class Handler>
+vantle::Status SaxParse(std::string_view text, Handler& handler) {
+  if (const std::size_t at = text.find('\0'); at != std::string_view::npos) {
+    return vantle::Fail("invalid character '\\x00' at byte " + std::to_string(at + 1), vantle::ErrorKind::Decode);
+  }
+  bool parsed = false;
+  try {
+    parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &handler);
+  } catch (const nlohmann::json::exception& e) {
+    return vantle::Fail(e.what(), vantle::ErrorKind::Decode);
+  }
+  if (!parsed) {
+    return std::unexpected(handler.error().value_or(vantle::Error("invalid JSON", vantle::ErrorKind::Decode)));
+  }
+  return {};
+}
+
+}  // namespace
+
+vantle::Result<Tree> ReadJson(std::string_view text) {
+  TreeReader reader;
+  if (auto parsed = SaxParse(text, reader); !parsed) return std::unexpected(parsed.error());
+  return std::move(reader.root());
+}
+
+vantle::Result<bool> AnyJsonStringEntry(std::string_view text,
+                                        const std::function<bool(std::string_view key, std::string_view value)>& entry) {
+  EntryScanner scanner(entry);
+  if (auto parsed = SaxParse(text, scanner); !parsed) return std::unexpected(parsed.error());
+  return scanner.found();
+}
+
+}  // namespace corvel::bundle

@@ -1,0 +1,24 @@
+// JSON texts for the bundler: a walk that builds no tree (whether some object
+// entry holding a string matches a test), and the reading into the bundler's
+// tree, both refusing nesting deeper than kMaxDepth.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "corvel/bundle/document_tree.hpp"
+#include "hostlib/common/error.hpp"
+
+namespace corvel::bundle {
+
+// Calls `entry(key, value)` for every object entry whose value is a string and
+// returns whether any call returned true. Fails when the text is not one JSON
+// value or nests deeper than kMaxDepth.
+vantle::Result<bool> AnyJsonStringEntry(std::string_view text,
+                                        const std::function<bool(std::string_view key, std::string_view value)>& entry);
+
+// The JSON value of `text`, objects in the order of their keys; a key given
+// twice keeps its first place and its last value.
+vantle::Result<Tree> ReadJson(std::string_view text);
+
+}  // namespace corvel::bundle

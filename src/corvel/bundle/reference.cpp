@@ -1,0 +1,140 @@
+#include "corvel/bundle/reference.hpp"
+
+#include <optional>
+
+namespace corvel::bundle {
+namespace {
+
+bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Characters a URI fragment holds as they are; every other byte is %XX.
+bool FragmentSafe(char c) {
+  static constexpr std::string_view kSafe = "-._~!$&'()*+,;=:@/?";
+  return IsAlpha(c) || IsDigit(c) || kSafe.find(c) != std::string_view::npos;
+}
+
+bool ArrayIndex(std::string_view token, std::size_t& index) {
+  if (token.empty() || token.size() > 18 || (token.size() > 1 && token.front() == '0')) return false;
+  index = 0;
+  for (const char c : token) {
+    if (!IsDigit(c)) return false;
+    index = index * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+ReferenceKind ClassifyReference(std::string_view ref) {
+  if (ref.empty() || ref.front() == '#') return ReferenceKind::SameDocument;
+  // scheme = ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) ":"
+  if (IsAlpha(ref.front())) {
+    for (std::size_t i = 1; i < ref.size(); ++i) {
+      const char c = ref[i];
+      if (c == ':') return ReferenceKind::Absolute;
+      if (!(IsAlpha(c) || IsDigit(c) || c == '+' || c == '-' || c == '.')) break;
+    }
+  }
+  return ReferenceKind::Relative;
+}
+
+std::optional<std::string> PercentDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out.push_back(text[i]);
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int high = HexValue(text[i + 1]);
+    const int low = HexValue(text[i + 2]);
+    if (high < 0 || low < 0 || (high == 0 && low == 0)) return std::nullopt;
+    out.push_back(static_cast<char>(high * 16 + low));
+    i += 2;
+  }
+  return out;
+}
+
+vantle::Result<Reference> ParseReference(std::string_view ref) {
+  Reference parsed;
+  const std::size_t hash = ref.find('#');
+  parsed.path = std::string(ref.substr(0, hash));
+  if (hash == std::string_view::npos) return parsed;
+  const std::optional<std::string> fragment = PercentDecode(ref.substr(hash + 1));
+  if (!fragment || (!fragment->empty() && fragment->front() != '/')) {
+    return vantle::Fail("has a fragment that is not a JSON pointer");
+  }
+  std::size_t start = 1;
+  while (start <= fragment->size() && !fragment->empty()) {
+    std::size_t end = fragment->find('/', start);
+    if (end == std::string::npos) end = fragment->size();
+    std::string token;
+    for (std::size_t i = start; i < end; ++i) {
+      const char c = (*fragment)[i];
+      if (c != '~') {
+        token.push_back(c);
+        continue;
+      }
+      if (i + 1 >= end || ((*fragment)[i + 1] != '0' && (*fragment)[i + 1] != '1')) {
+        return vantle::Fail("has a fragment that is not a JSON pointer");
+      }
+      token.push_back((*fragment)[i + 1] == '0' ? '~' : '/');
+      ++i;
+    }
+    parsed.pointer.push_back(std::move(token));
+    start = end + 1;
+  }
+  return parsed;
+}
+
+const Tree* FindPointer(const Tree& tree, const std::vector<std::string>& pointer) {
+  const Tree* node = &tree;
+  for (const std::string& token : pointer) {
+    if (node->is_object()) {
+      const auto it = node->find(token);
+      if (it == node->end()) return nullptr;
+      node = &*it;
+    } else if (node->is_array()) {
+      std::size_t index = 0;
+      if (!ArrayIndex(token, index) || index >= node->size()) return nullptr;
+      node = &(*node)[index];
+    } else {
+      return nullptr;
+    }
+  }
+  return node;
+}
+
+std::string PointerFragment(const std::vector<std::string>& pointer) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "#";
+  for (const std::string& token : pointer) {
+    out.push_back('/');
+    for (const char c : token) {
+      if (c == '~') {
+        out += "~0";
+      } else if (c == '/') {
+        out += "~1";
+      } else if (FragmentSafe(c)) {
+        out.push_back(c);
+      } else {
+        const auto byte = static_cast<unsigned char>(c);
+        out.push_back('%');
+        out.push_back(kHex[byte >> 4]);
+        out.push_back(kHex[byte & 0x0F]);
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace corvel::bundle

@@ -1,0 +1,30 @@
+// Reads YAML into the bundler's tree, keeping key order: plain scalars are typed
+// as YAML 1.2's core schema does (null, booleans, numbers), aliases are copied.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "corvel/bundle/document_tree.hpp"
+#include "hostlib/common/error.hpp"
+
+namespace corvel::bundle {
+
+// The first document of `text`. Fails on a syntax error, nesting deeper than
+// kMaxDepth, or aliases that would copy more nodes than the text holds plus a
+// million.
+vantle::Result<Tree> ReadYaml(std::string_view text);
+
+// Walks the mapping entries of the first document without building a tree, and
+// calls `entry(key, value)` for each entry whose key and value are scalars; the
+// walk stops early when `entry` returns true. Returns whether it stopped so, or
+// an error when the text is no YAML or nests deeper than kMaxDepth.
+vantle::Result<bool> AnyYamlScalarEntry(std::string_view text,
+                                         const std::function<bool(std::string_view key, std::string_view value)>& entry);
+
+// Whether a plain scalar reads as something other than a string (null, a
+// boolean or a number) under YAML 1.1 or 1.2, so that a string with this text
+// must be quoted.
+bool PlainScalarIsTyped(std::string_view text);
+
+}  // namespace corvel::bundle

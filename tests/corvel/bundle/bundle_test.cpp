@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "corvel/bundle/bundle_document.hpp"
+#include "corvel/bundle/yaml_reader.hpp"
+#include "hostlib/common/json_reader.hpp"
+#include "support/temp_dir.hpp"
+
+namespace corvel::bundle {
+namespace {
+
+using corvel::testing::TempDir;
+using corvel::testing::WriteFile;
+using Files = std::map<std::string, std::string>;
+
+// Runs the test inside a directory, as the user runs corvel inside theirs.
+class ScopedWorkingDirectory {
+ public:
+  explicit ScopedWorkingDirectory(const std::filesystem::path& path) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~ScopedWorkingDirectory() { std::filesystem::current_path(old_); }
+
+ private:
+  std::filesystem::path old_;
+};
+
+void WriteAll(const TempDir& dir, const Files& files) {
+  for (const auto& [name, content] : files) {
+    std::filesystem::create_directories((dir.path() / name).parent_path());
+    WriteFile(dir.path() / name, content);
+  }
+}
+
+// Whole trees compared without regard to key order.
+nlohmann::json Unordered(const Tree& tree) { return nlohmann::json::parse(tree.dump()); }
+
+Tree ParseOutput(const std::string& text, bool json) {
+  auto tree = json ? vantle::json::Parse(text) : ReadYaml(text);
+  EXPECT_TRUE(tree) << tree.error().message << "\n" << text;
+  return tree ? *tree : Tree();
+}
+
+struct BundleCase {
+  const char* name;
+  Files files;
+  const char* root;
+  const char* expected;  // the bundled tree, as JSON
+};
+
+class BundleCases : public ::testing::TestWithParam<BundleCase> {};
+
+TEST_P(BundleCases, BundledTreeIsTheExpectedOne) {
+  const BundleCase& c = GetParam();
+  TempDir dir;
+  WriteAll(dir, c.files);
+  ScopedWorkingDirectory inside(dir.path());
+
+  auto bundled = BundleLocalFile(c.root);
+  ASSERT_TRUE(bundled) << bundled.error().message;
+  ASSERT_TRUE(bundled->has_value()) << "the document was left as it is";
+  const bool json = std::string_view(c.root).ends_with(".json");
+  const Tree output = ParseOutput(**bundled, json);
+  EXPECT_EQ(Unordered(output), nlohmann::json::parse(c.expected)) << **bundled;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundler, BundleCases,
+    ::testing::Values(
+        BundleCase{"NestedReferences",
+                   {{"openapi.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1'}\npaths:\n  /pets:\n    get:\n"
+                                     "      responses:\n        '200':\n          description: ok\n"
+                                     "          content:\n            application/json:\n"
+                                     "              schema: {$ref: 'schemas/pet.yaml'}\n"},
+                    {"schemas/pet.yaml", "type: object\nproperties:\n  tag: {$ref: 'tag.yaml'}\n"},
+                    {"schemas/tag.yaml", "type: string\nenum: [a, b]\n"}},
+                   "openapi.yaml",
+                   R"({"openapi":"3.0.3","info":{"title":"t","version":"1"},
+                       "paths":{"/pets":{"get":{"responses":{"200":{"description":"ok","content":{
+                         "application/json":{"schema":{"$ref":"#/components/schemas/pet"}}}}}}}},
+                       "components":{"schemas":{
+                         "pet":{"type":"object","properties":{"tag":{"$ref":"#/components/schemas/tag"}}},
+                         "tag":{"type":"string","enum":["a","b"]}}}})"},
+        BundleCase{"CycleAcrossFiles",
+                   {{"openapi.yaml", "openapi: 3.1.0\ninfo: {title: t, version: '1'}\ncomponents:\n  schemas:\n"
+                                     "    Tree: {$ref: 'node.yaml'}\n"},
+                    {"node.yaml", "type: object\nproperties:\n  children:\n    type: array\n"
+                                  "    items: {$ref: 'children.yaml#/Child'}\n"},
+                    {"children.yaml", "Child:\n  $ref: node.yaml\n"}},
+                   "openapi.yaml",
+                   R"({"openapi":"3.1.0","info":{"title":"t","version":"1"},"components":{"schemas":{
+                       "Tree":{"type":"object","properties":{"children":{"type":"array",
+                         "items":{"$ref":"#/components/schemas/Child"}}}},
+                       "Child":{"$ref":"#/components/schemas/Tree"}}}})"},
+        BundleCase{"SameFileByTwoPathsIsPlacedOnce",
+                   {{"openapi.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1'}\npaths: {}\ncomponents:\n"
+                                     "  schemas:\n    A: {properties: {x: {$ref: 'schemas/pet.yaml'}}}\n"
+                                     "    B: {properties: {y: {$ref: './schemas/../schemas/pet.yaml'}}}\n"},
+                    {"schemas/pet.yaml", "type: string\n"}},
+                   "openapi.yaml",
+                   R"({"openapi":"3.0.3","info":{"title":"t","version":"1"},"paths":{},"components":{"schemas":{
+                       "A":{"properties":{"x":{"$ref":"#/components/schemas/pet"}}},
+                       "B":{"properties":{"y":{"$ref":"#/components/schemas/pet"}}},
+                       "pet":{"type":"string"}}}})"},
+        BundleCase{"FragmentIntoAnArrayAndPathItemInline",
+                   {{"openapi.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1'}\npaths:\n"
+                                     "  /a: {$ref: 'paths.yaml#/~1a'}\n"},
+                    {"paths.yaml", "/a:\n  get:\n    parameters:\n      - $ref: 'common.yaml#/list/1'\n"
+                                   "    responses: {'204': {description: none}}\n"},
+                    {"common.yaml", "list:\n  - {name: a, in: query}\n  - {name: b%20c, in: header}\n"}},
+                   "openapi.yaml",
+                   R"({"openapi":"3.0.3","info":{"title":"t","version":"1"},"paths":{"/a":{"get":{
+                       "parameters":[{"$ref":"#/components/parameters/list_1"}],
+                       "responses":{"204":{"description":"none"}}}}},
+                       "components":{"parameters":{"list_1":{"name":"b%20c","in":"header"}}}})"},
+        BundleCase{"ClashingNamesGetDistinctNames",
+                   {{"openapi.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1'}\npaths: {}\ncomponents:\n"
+                                     "  schemas:\n    pet: {type: integer}\n"
+                                     "    A: {items: {$ref: 'a/pet.yaml'}}\n    B: {items: {$ref: 'b/pet.yaml'}}\n"
+                                     "    C: {items: {$ref: 'c.yaml#/pet'}}\n"},
+                    {"a/pet.yaml", "type: string\n"},
+                    {"b/pet.yaml", "type: boolean\n"},
+                    {"c.yaml", "pet: {type: number}\n"}},
+                   "openapi.yaml",
+                   R"({"openapi":"3.0.3","info":{"title":"t","version":"1"},"paths":{},"components":{"schemas":{
+                       "pet":{"type":"integer"},
+                       "A":{"items":{"$ref":"#/components/schemas/pet_2"}},
+                       "B":{"items":{"$ref":"#/components/schemas/pet_3"}},
+                       "C":{"items":{"$ref":"#/components/schemas/c_pet"}},
+                       "pet_2":{"type":"string"},"pet_3":{"type":"boolean"},"c_pet":{"type":"number"}}}})"},
+        BundleCase{"Swagger2UsesDefinitionsParametersResponses",
+                   {{"swagger.json", R"({"swagger":"2.0","info":{"title":"t","version":"1"},"paths":{"/p":{"get":{
+                       "parameters":[{"$ref":"common.yaml#/Limit"}],
+                       "responses":{"200":{"$ref":"common.yaml#/Ok"}}}}}})"},
+                    {"common.yaml", "Limit: {name: limit, in: query, type: integer}\n"
+                                    "Ok:\n  description: ok\n  schema: {$ref: '#/Thing'}\n"
+                                    "Thing: {type: object, x-url: {$ref: 'https://example.com/x.yaml'}}\n"}},
+                   "swagger.json",
+                   R"({"swagger":"2.0","info":{"title":"t","version":"1"},"paths":{"/p":{"get":{
+                       "parameters":[{"$ref":"#/parameters/Limit"}],
+                       "responses":{"200":{"$ref":"#/responses/Ok"}}}}},
+                       "parameters":{"Limit":{"name":"limit","in":"query","type":"integer"}},
+                       "responses":{"Ok":{"description":"ok","schema":{"$ref":"#/definitions/Thing"}}},
+                       "definitions":{"Thing":{"type":"object","x-url":{"$ref":"https://example.com/x.yaml"}}}})"},
+        BundleCase{"ReferencesBackIntoTheRootAndInsideTheRootStay",
+                   {{"openapi.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1'}\npaths:\n"
+                                     "  /a: {$ref: 'paths/a.yaml'}\ncomponents:\n  responses:\n"
+                                     "    Err: {description: err, content: {text/plain: {schema: {$ref: '#/x-s'}}}}\n"
+                                     "x-s: {type: string}\n"},
+                    {"paths/a.yaml", "get:\n  responses:\n    default: {$ref: '../openapi.yaml#/components/responses/Err'}\n"}},
+                   "openapi.yaml",
+                   R"({"openapi":"3.0.3","info":{"title":"t","version":"1"},"paths":{"/a":{"get":{"responses":{
+                       "default":{"$ref":"#/components/responses/Err"}}}}},
+                       "components":{"responses":{"Err":{"description":"err","content":{"text/plain":{
+                         "schema":{"$ref":"#/x-s"}}}}}},"x-s":{"type":"string"}})"}),
+    [](const ::testing::TestParamInfo<BundleCase>& info) { return std::string(info.param.name); });
+
+TEST(Bundler, KeepsTheKeyOrderAndFormatOfAYamlRoot) {
+  TempDir dir;
+  WriteAll(dir, {{"openapi.yaml", "openapi: 3.0.3\ninfo:\n  version: '1.0'\n  title: zeta\npaths: {}\n"
+                                  "components:\n  schemas:\n    Z: {$ref: 'z.json'}\n"},
+                 {"z.json", R"({"type":"string","example":"yes","description":"line one\nline two"})"}});
+  ScopedWorkingDirectory inside(dir.path());
+  auto bundled = BundleLocalFile("openapi.yaml");
+  ASSERT_TRUE(bundled && bundled->has_value());
+  EXPECT_EQ(**bundled,
+            "openapi: \"3.0.3\"\ninfo:\n  version: \"1.0\"\n  title: zeta\npaths: {}\ncomponents:\n  schemas:\n"
+            "    Z:\n      type: string\n      example: \"yes\"\n      description: |-\n        line one\n"
+            "        line two\n");
+}
+
+TEST(Bundler, ADocumentWithoutReferencesToOtherFilesIsLeftAsItIs) {
+  TempDir dir;
+  WriteAll(dir, {{"internal.yaml", "openapi: 3.0.3\npaths: {}\nx: {$ref: '#/paths'}\ny: {$ref: 'https://e.com/a.yaml'}\n"},
+                 {"broken.yaml", "a: b: c\n$ref: other.yaml\n"},
+                 {"list.yaml", "- $ref: other.yaml\n"},
+                 {"example.yaml", "components:\n  examples:\n    E:\n      value: {$ref: other.yaml}\n"}});
+  ScopedWorkingDirectory inside(dir.path());
+  for (const char* name : {"internal.yaml", "broken.yaml", "list.yaml", "missing.yaml", "example.yaml"}) {
+    auto bundled = BundleLocalFile(name);
+    ASSERT_TRUE(bundled) << name << ": " << bundled.error().message;
+    EXPECT_FALSE(bundled->has_value()) << name;
+  }
+}
+
+TEST(Bundler, FindsAReferenceWrittenWithEscapes) {
+  TempDir dir;
+  WriteAll(dir, {{"openapi.json", R"({"openapi":"3.0.3","paths":{},"components":{"schemas":{"A":{"\u0024ref":"a.yaml"}}}})"},
+                 {"openapi.yaml", "openapi: 3.0.3\npaths: {}\ncomponents: {schemas: {A: {\"\\x24ref\": a.yaml}}}\n"},
+                 {"a.yaml", "type: string\n"}});
+  ScopedWorkingDirectory inside(dir.path());
+  for (const char* root : {"openapi.json", "openapi.yaml"}) {
+    auto bundled = BundleLocalFile(root);
+    ASSERT_TRUE(bundled && bundled->has_value()) << root;
+    const Tree output = ParseOutput(**bundled, std::string_view(root).ends_with(".json"));
+    EXPECT_EQ(Unordered(output["components"]["schemas"]),
+              nlohmann::json::parse(R"({"A":{"type":"string"}})"))
+        << root;
+  }
+}
+
+struct RefusalCase {
+  const char* name;
+  Files files;
+  const char* message;
+};
+
+class Refusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusals, EndWithAMessageNamingTheFileAndTheReference) {
+  const RefusalCase& c = GetParam();
+  TempDir dir;
+  WriteAll(dir, c.files);
+  std::filesystem::create_directories(dir.path() / "project" / "folder.yaml");
+  std::filesystem::create_symlink(dir.path() / "outside.yaml", dir.path() / "project" / "link.yaml");
+  ScopedWorkingDirectory inside(dir.path() / "project");
+
+  auto bundled = BundleLocalFile("openapi.yaml");
+  ASSERT_FALSE(bundled);
+  EXPECT_EQ(bundled.error().message, c.message);
+}
+
+Files Root(const std::string& ref) {
+  return {{"project/openapi.yaml", "openapi: 3.0.3\npaths: {}\ncomponents:\n  schemas:\n    A: {$ref: '" + ref + "'}\n"},
+          {"outside.yaml", "type: string\n"}};
+}
+
+Files With(Files files, const std::string& name, const std::string& content) {
+  files[name] = content;
+  return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundler, Refusals,
+    ::testing::Values(
+        RefusalCase{"LeavesTheFolder", Root("../../.docker/config.json"),
+                    "openapi.yaml: $ref '../../.docker/config.json' leaves the folder of the document"},
+        RefusalCase{"AbsolutePathOutside", Root("/etc/passwd.yaml"),
+                    "openapi.yaml: $ref '/etc/passwd.yaml' leaves the folder of the document"},
+        RefusalCase{"LinkLeadingOutside", Root("link.yaml"),
+                    "openapi.yaml: $ref 'link.yaml' leaves the folder of the document"},
+        RefusalCase{"HiddenFolder", With(Root(".secret/a.yaml"), "project/.secret/a.yaml", "a: 1\n"),
+                    "openapi.yaml: $ref '.secret/a.yaml' names a hidden file or folder"},
+        RefusalCase{"OtherExtension", With(Root("notes.txt"), "project/notes.txt", "a: 1\n"),
+                    "openapi.yaml: $ref 'notes.txt' names a file that is not .yaml, .yml or .json"},
+        RefusalCase{"MissingFile", Root("missing.yaml"), "openapi.yaml: $ref 'missing.yaml' names a missing file"},
+        RefusalCase{"NotARegularFile", Root("folder.yaml"),
+                    "openapi.yaml: $ref 'folder.yaml' names something that is not a regular file"},
+        RefusalCase{"MissingFragment", With(Root("a.yaml#/Nope"), "project/a.yaml", "Yes: 1\n"),
+                    "openapi.yaml: $ref 'a.yaml#/Nope' names a fragment that does not exist"},
+        RefusalCase{"FileThatDoesNotParse", With(Root("a.yaml"), "project/a.yaml", "a: b: c\n"),
+                    "openapi.yaml: $ref 'a.yaml' names a file that does not parse: line 1, column 5: mapping values "
+                    "are not allowed in this context"},
+        RefusalCase{"ContentThatIsNoMapping", With(Root("a.json"), "project/a.json", "[1, 2]"),
+                    "openapi.yaml: $ref 'a.json' names a file that does not hold a mapping"},
+        RefusalCase{"NestedFileNamesItsOwnReference",
+                    With(Root("sub/a.yaml"), "project/sub/a.yaml", "x: {$ref: '../../outside.yaml'}\n"),
+                    "sub/a.yaml: $ref '../../outside.yaml' leaves the folder of the document"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST(Bundler, RefusesFilesLargerThan64MiBInAll) {
+  TempDir dir;
+  WriteAll(dir, {{"openapi.yaml", "openapi: 3.0.3\npaths: {}\ncomponents: {schemas: {A: {$ref: 'big.yaml'}}}\n"},
+                 {"big.yaml", ""}});
+  std::filesystem::resize_file(dir.path() / "big.yaml", (std::uintmax_t{64} << 20) + 1);
+  ScopedWorkingDirectory inside(dir.path());
+  auto bundled = BundleLocalFile("openapi.yaml");
+  ASSERT_FALSE(bundled);
+  EXPECT_EQ(bundled.error().message,
+            "openapi.yaml: $ref 'big.yaml' makes the files of the document larger than 64 MiB");
+}
+
+TEST(Bundler, RootOutsideTheWorkingDirectoryReadsOnlyBelowItsOwnFolder) {
+  TempDir dir;
+  WriteAll(dir, {{"api/openapi.yaml", "openapi: 3.0.3\npaths: {}\ncomponents: {schemas: {A: {$ref: '../common.yaml'}}}\n"},
+                 {"common.yaml", "type: string\n"},
+                 {"work/readme.txt", ""}});
+  {
+    ScopedWorkingDirectory inside(dir.path() / "work");
+    auto bundled = BundleLocalFile("../api/openapi.yaml");
+    ASSERT_FALSE(bundled);
+    EXPECT_EQ(bundled.error().message, "../api/openapi.yaml: $ref '../common.yaml' leaves the folder of the document");
+  }
+  ScopedWorkingDirectory inside(dir.path());
+  EXPECT_TRUE(BundleLocalFile("api/openapi.yaml").value_or(std::nullopt).has_value());
+}
+
+TEST(Bundler, DeepNestingIsRefusedNotFollowed) {
+  const std::string deep = std::string(300000, '[');
+  EXPECT_FALSE(ReadYaml(deep));
+  TempDir dir;
+  WriteAll(dir, {{"openapi.yaml", "openapi: 3.0.3\npaths: {}\ncomponents: {schemas: {A: {$ref: 'deep.yaml'}}}\n"},
+                 {"deep.yaml", "a: " + deep}});
+  ScopedWorkingDirectory inside(dir.path());
+  auto bundled = BundleLocalFile("openapi.yaml");
+  ASSERT_FALSE(bundled);
+  EXPECT_EQ(bundled.error().message,
+            "openapi.yaml: $ref 'deep.yaml' names a file that does not parse: nested deeper than 1000 levels");
+}
+
+}  // namespace
+}  // namespace corvel::bundle

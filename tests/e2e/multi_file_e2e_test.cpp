@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <filesystem>
+
+#include "e2e/document_server.hpp"
+#include "e2e/example_world.hpp"
+
+namespace corvel::e2e {
+namespace {
+
+using corvel::testing::ReadFile;
+
+// examples/multi-file: openapi.yaml refers to paths/pets.yaml and
+// schemas/pet.yaml, which refer to each other and back to the root.
+class MultiFileE2ETest : public E2ETest {
+ protected:
+  void SetUp() override {
+    E2ETest::SetUp();
+    std::filesystem::copy(ExampleWorld::Examples() / "multi-file", Work(), std::filesystem::copy_options::recursive);
+  }
+};
+
+TEST_F(MultiFileE2ETest, ValidatesThroughCorvelFromAFileAndFromALocalServer) {
+  const ProcessOutcome file = Corvel({"validate", "-f", "openapi.yaml"});
+  EXPECT_EQ(file.out, " ...\nValidating OpenAPI at openapi.yaml...\nOpenAPI is valid\nOK\n");
+  EXPECT_EQ(file.status, 0);
+
+  const std::filesystem::path examples = ExampleWorld::Examples() / "multi-file";
+  const DocumentServer local({
+      {"/api/openapi.yaml", ReadFile(examples / "openapi.yaml"), "text/yaml"},
+      {"/api/paths/pets.yaml", ReadFile(examples / "paths" / "pets.yaml"), "text/yaml"},
+      {"/api/schemas/pet.yaml", ReadFile(examples / "schemas" / "pet.yaml"), "text/yaml"},
+  });
+  const std::string url = local.URL("/api/openapi.yaml");
+  const ProcessOutcome served = Corvel({"validate", "-l", url});
+  const std::string shown = url.size() <= 40 ? url : url.substr(0, 40) + "...";
+  EXPECT_EQ(served.out, " ...\nValidating OpenAPI at " + shown + "...\nOpenAPI is valid\nOK\n");
+  EXPECT_EQ(served.status, 0);
+}
+
+TEST_F(MultiFileE2ETest, GeneratesThroughCorvel) {
+  const ProcessOutcome outcome = Corvel({"generate", "openapi.yaml", "-f", "--go"});
+  EXPECT_EQ(outcome.status, 0) << outcome.out;
+  EXPECT_TRUE(std::filesystem::exists(Work() / "openapi.zip")) << outcome.out;
+}
+
+TEST_F(MultiFileE2ETest, TheRootFileAloneFailsAtTheService) {
+  httplib::Client client("127.0.0.1", kLocalPort);
+  const httplib::Headers headers = {
+      {"Host", "devservice.us-south.localhost:" + std::to_string(kLocalPort)},
+      {"Authorization", "Bearer " + ExampleWorld::AccessToken()},
+  };
+  const httplib::MultipartFormDataItems form = {
+      {"file", ReadFile(Work() / "openapi.yaml"), "openapi.yaml", "application/octet-stream"}};
+  const auto response = client.Post("/corvel/api/validate/upload", headers, form);
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+  EXPECT_NE(response->body.find("\"FAIL\""), std::string::npos) << response->body;
+  EXPECT_NE(response->body.find("paths/pets.yaml"), std::string::npos) << response->body;
+}
+
+TEST_F(MultiFileE2ETest, AReferenceLeavingTheFolderIsRefusedBeforeAnythingIsSent) {
+  corvel::testing::WriteFile(Work() / "escape.yaml",
+                             "openapi: 3.0.3\ninfo: {title: t, version: '1'}\npaths:\n"
+                             "  /x: {$ref: '../../.docker/config.json'}\n");
+  const ProcessOutcome outcome = Corvel({"validate", "-f", "escape.yaml"});
+  EXPECT_EQ(outcome.out,
+            " ...\nValidating OpenAPI at escape.yaml...\nFAILED\n"
+            "escape.yaml: $ref '../../.docker/config.json' leaves the folder of the document\n\n");
+  EXPECT_EQ(outcome.status, 1);
+}
+
+}  // namespace
+}  // namespace corvel::e2e
