@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     InitPluginTranslations();
     corvel::commands::InitCommandTable();
 
-    corvel::commands::CorvelPlugin plugin;
+    corvel::api::ClientFactory clients;
+    corvel::commands::CorvelPlugin plugin(clients);
     return vantle::plugin::Start(plugin, processArgs);
   } catch (const vantle::ExitRequest& exit) {
     return vantle::plugin::FinishRun(exit);

@@ -1,6 +1,7 @@
 #include "corvel/api/endpoints.hpp"
 
 #include "corvel/settings.hpp"
+#include "hostlib/common/ascii_case.hpp"
 
 namespace corvel::api {
 
@@ -12,14 +13,6 @@ std::string ReplaceFirst(std::string_view text, std::string_view from, std::stri
   return result;
 }
 
-std::string ToUpperASCII(std::string_view text) {
-  std::string result(text);
-  for (auto& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
-
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // The generator and the validator live in the same developer service.
@@ -27,10 +20,8 @@ std::string DeveloperServiceURL(std::string_view cliAPI, std::string_view org, s
                                 const EndpointSettings& settings) {
   // A staging endpoint in au-syd still uses that region's production service.
   if (region == "au-syd") return ReplaceFirst(settings.serviceProductionURL, "us-south", "au-syd");
-  if (Contains(cliAPI, "stage1")) {
-    if (ToUpperASCII(org) == "QEX_SAND") return std::string(settings.serviceDevelopmentURL);
-    return std::string(settings.serviceStagingURL);
-  }
+  if (IsDevConsole(cliAPI, org)) return std::string(settings.serviceDevelopmentURL);
+  if (IsStagingEndpoint(cliAPI)) return std::string(settings.serviceStagingURL);
   if (region == "ng") return std::string(settings.serviceProductionURL);
   return ReplaceFirst(settings.serviceProductionURL, "us-south", region);
 }
@@ -43,8 +34,6 @@ EndpointSettings BuiltInEndpointSettings() {
       settings::serviceDevelopmentURL, settings::cloudFoundryProductionURL, settings::cloudFoundryStagingURL,
   };
 }
-
-std::string GetRegionFromCfAPI(std::string_view cfAPI) { return GetRegionFromCfAPI(cfAPI, BuiltInEndpointSettings()); }
 
 std::string GetRegionFromCfAPI(std::string_view cfAPI, const EndpointSettings& settings) {
   const auto domainAt = cfAPI.find(settings.platformDomain);
@@ -65,17 +54,9 @@ std::string GetRegionFromCfAPI(std::string_view cfAPI, const EndpointSettings& s
   return std::string(cfAPI.substr(begin, domainAt - 1 - begin));
 }
 
-std::string getCorrectCorvelAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region) {
-  return getCorrectCorvelAPIURL(cliAPI, org, region, BuiltInEndpointSettings());
-}
-
 std::string getCorrectCorvelAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region,
                                    const EndpointSettings& settings) {
   return DeveloperServiceURL(cliAPI, org, region, settings);
-}
-
-std::string getCorrectValidatorAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region) {
-  return getCorrectValidatorAPIURL(cliAPI, org, region, BuiltInEndpointSettings());
 }
 
 std::string getCorrectValidatorAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region,
@@ -83,15 +64,17 @@ std::string getCorrectValidatorAPIURL(std::string_view cliAPI, std::string_view 
   return DeveloperServiceURL(cliAPI, org, region, settings);
 }
 
-std::string getCorrectCloudFoundryAPIURL(std::string_view cliAPI, std::string_view region) {
-  return getCorrectCloudFoundryAPIURL(cliAPI, region, BuiltInEndpointSettings());
-}
-
 std::string getCorrectCloudFoundryAPIURL(std::string_view cliAPI, std::string_view region,
                                          const EndpointSettings& settings) {
   const std::string_view base =
-      Contains(cliAPI, "stage1") ? settings.cloudFoundryStagingURL : settings.cloudFoundryProductionURL;
+      IsStagingEndpoint(cliAPI) ? settings.cloudFoundryStagingURL : settings.cloudFoundryProductionURL;
   return ReplaceFirst(base, "ng", region);
+}
+
+bool IsStagingEndpoint(std::string_view cliAPI) { return Contains(cliAPI, "stage1"); }
+
+bool IsDevConsole(std::string_view cliAPI, std::string_view org) {
+  return IsStagingEndpoint(cliAPI) && vantle::ToUpperASCII(org) == "QEX_SAND";
 }
 
 }  // namespace corvel::api

@@ -1,7 +1,6 @@
 #include "corvel/commands/app_definition.hpp"
 
 #include "corvel/commands/command_table.hpp"
-#include "corvel/commands/default_client_factory.hpp"
 #include "corvel/commands/generate.hpp"
 #include "corvel/commands/list.hpp"
 #include "corvel/commands/validate.hpp"
@@ -17,13 +16,13 @@ std::function<void(vantle::cli::Context&)> ActionFor(const std::string& commandN
   if (commandName == "generate") {
     return [&context, &factory](vantle::cli::Context& cliContext) {
       const auto ui = vantle::terminal::NewStdUI();
-      Generate(*ui, context, PlatformTable(), LocationTable(), factory).Run(cliContext);
+      Generate(*ui, context, factory).Run(cliContext);
     };
   }
   if (commandName == "validate") {
     return [&context, &factory](vantle::cli::Context& cliContext) {
       const auto ui = vantle::terminal::NewStdUI();
-      Validate(*ui, context, LocationTable(), factory).Run(cliContext);
+      Validate(*ui, context, factory).Run(cliContext);
     };
   }
   if (commandName == "list") {
@@ -36,11 +35,6 @@ std::function<void(vantle::cli::Context&)> ActionFor(const std::string& commandN
 }
 
 }  // namespace
-
-vantle::cli::Application GetPluginAppDefinition(const std::string& name, vantle::plugin::PluginContext& context,
-                                                std::int64_t major, std::int64_t minor, std::int64_t build) {
-  return GetPluginAppDefinition(name, context, major, minor, build, DefaultClientFactory());
-}
 
 vantle::cli::Application GetPluginAppDefinition(const std::string& name, vantle::plugin::PluginContext& context,
                                                 std::int64_t major, std::int64_t minor, std::int64_t build,

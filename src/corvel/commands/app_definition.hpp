@@ -12,10 +12,8 @@
 namespace corvel::commands {
 
 // Named "vantle <name>", versioned "major.minor.build". Each action creates its
-// command with a new standard UI and `context`, which must outlive the result.
-vantle::cli::Application GetPluginAppDefinition(const std::string& name, vantle::plugin::PluginContext& context,
-                                                std::int64_t major, std::int64_t minor, std::int64_t build);
-// The same with the commands' clients made by `factory`, which must outlive the result.
+// command with a new standard UI, `context` and the clients `factory` makes; both
+// must outlive the result.
 vantle::cli::Application GetPluginAppDefinition(const std::string& name, vantle::plugin::PluginContext& context,
                                                 std::int64_t major, std::int64_t minor, std::int64_t build,
                                                 api::ClientFactory& factory);

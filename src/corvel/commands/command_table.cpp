@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "corvel/commands/vocabulary.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "hostlib/common/format.hpp"
 
@@ -16,12 +17,23 @@ constexpr const char* kNamespaceName = "sdk";
 
 // The location switches, shared by generate and validate.
 std::vector<Flag> LocationFlags() {
-  return {
-      BoolFlag{"a", i18n::T("AppNameFlag")},
-      BoolFlag{"f", i18n::T("FileFlag")},
-      BoolFlag{"l", i18n::T("LocalHostFlag")},
-      BoolFlag{"r", i18n::T("RemoteURLFlag")},
-  };
+  std::vector<Flag> flags;
+  for (const Location& location : kLocations) {
+    flags.push_back(BoolFlag{std::string(location.flag), i18n::T(location.usageMessage)});
+  }
+  return flags;
+}
+
+// The platform switches, then unzip and output.
+std::vector<Flag> GenerateFlags() {
+  std::vector<Flag> flags;
+  for (const Platform& platform : kPlatforms) {
+    flags.push_back(BoolFlag{std::string(platform.flag), platform.usageMessage ? i18n::T(platform.usageMessage) : " "});
+  }
+  flags.push_back(BoolFlag{"unzip", i18n::T("UnzipFlag")});
+  flags.push_back(StringFlag{"output", i18n::T("OutputFlag"), ""});
+  for (Flag& flag : LocationFlags()) flags.push_back(std::move(flag));
+  return flags;
 }
 
 vantle::cli::Command MakeCommand(const std::string& name, const char* usageFormat, const char* description,
@@ -49,24 +61,13 @@ const CommandTable& Table() {
 }  // namespace
 
 CommandTable BuildCommandTable() {
-  std::vector<Flag> generateFlags = {
-      BoolFlag{"android", i18n::T("AndroidFlag")},
-      BoolFlag{"ios", i18n::T("iOSFlag")},
-      BoolFlag{"swift", i18n::T("SwiftServerFlag")},
-      BoolFlag{"js", i18n::T("JavascriptFlag")},
-      BoolFlag{"go", " "},
-      BoolFlag{"unzip", i18n::T("UnzipFlag")},
-      StringFlag{"output", i18n::T("OutputFlag"), ""},
-  };
-  for (Flag& flag : LocationFlags()) generateFlags.push_back(std::move(flag));
-
   CommandTable table;
   table.Namespace = {kNamespaceName, i18n::T("NamespaceDesc")};
   table.Commands = {
       MakeCommand("generate",
                   "vantle %v %v OPENAPI_DOC_LOCATION|APP_NAME GENERATED_SDK_NAME --LOCATION --PLATFORM --unzip "
                   "--output",
-                  "GenerateDescription", "GenerateUsageText", std::move(generateFlags)),
+                  "GenerateDescription", "GenerateUsageText", GenerateFlags()),
       MakeCommand("validate", "vantle %v %v OPENAPI_DOC_LOCATION | APP_NAME [OPTIONS]", "ValidateDescription",
                   "ValidateUsageText", LocationFlags()),
       MakeCommand("list", "vantle %v %v SPACE", "ListDescription", "ListUsageText",
@@ -88,16 +89,20 @@ vantle::cli::CommandHelpRenderer CommandHelpTemplate() {
 }
 
 const FlagTable& PlatformTable() {
-  static const FlagTable platforms = {
-      {"ios", "ios_swift"}, {"swift", "server_swift"}, {"android", "android"}, {"go", "go"}, {"js", "js"},
-  };
+  static const FlagTable platforms = [] {
+    FlagTable table;
+    for (const Platform& platform : kPlatforms) table.emplace(platform.flag, platform.name);
+    return table;
+  }();
   return platforms;
 }
 
 const FlagTable& LocationTable() {
-  static const FlagTable locations = {
-      {"a", "appName"}, {"r", "remote"}, {"f", "file"}, {"l", "localhost"},
-  };
+  static const FlagTable locations = [] {
+    FlagTable table;
+    for (const Location& location : kLocations) table.emplace(location.flag, location.name);
+    return table;
+  }();
   return locations;
 }
 

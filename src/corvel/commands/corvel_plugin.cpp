@@ -1,42 +1,37 @@
 #include "corvel/commands/corvel_plugin.hpp"
 
 #include <exception>
-#include <iostream>
 
+#include "corvel/api/endpoints.hpp"
 #include "corvel/commands/app_definition.hpp"
 #include "corvel/commands/command_table.hpp"
-#include "corvel/commands/default_client_factory.hpp"
 #include "hostlib/common/exit_request.hpp"
 #include "hostlib/terminal/color.hpp"
+#include "hostlib/terminal/ui.hpp"
 #include "hostlib/trace/program_logger.hpp"
 
 namespace corvel::commands {
 namespace {
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // The development console's organisation on the staging platform.
 void PrintDevConsoleBanner(vantle::plugin::PluginContext& context) {
-  if (Upper(context.CurrentOrg().Name) == "QEX_SAND" && context.APIEndpoint().find("stage1") != std::string::npos) {
-    std::cout << vantle::terminal::ColorizeBold("Using Dev Console", vantle::terminal::Red) << '\n';
-    std::cout.flush();
+  if (api::IsDevConsole(context.APIEndpoint(), context.CurrentOrg().Name)) {
+    const auto ui = vantle::terminal::NewStdUI();
+    ui->Writer() << vantle::terminal::ColorizeBold("Using Dev Console", vantle::terminal::Red) << '\n';
+    ui->Writer().flush();
   }
 }
 
-}  // namespace
+// The project's version, handed down by the build.
+constexpr vantle::plugin::VersionType kVersion = {
+    .Major = CORVEL_VERSION_MAJOR, .Minor = CORVEL_VERSION_MINOR, .Build = CORVEL_VERSION_PATCH};
 
-CorvelPlugin::CorvelPlugin() : factory_(DefaultClientFactory()) {}
+}  // namespace
 
 vantle::plugin::PluginMetadata CorvelPlugin::GetMetadata() {
   return vantle::plugin::PluginMetadata{
       .Name = "corvel",
-      // The project's version (CMakeLists.txt), which the Debian package carries too.
-      .Version = {.Major = CORVEL_VERSION_MAJOR, .Minor = CORVEL_VERSION_MINOR, .Build = CORVEL_VERSION_PATCH},
+      .Version = kVersion,
       .MinCliVersion = {.Major = 0, .Minor = 4, .Build = 2},
       .Namespaces = {Namespace()},
       .Commands = GetPluginCommandDefinition(CliCommands()),
@@ -46,7 +41,7 @@ vantle::plugin::PluginMetadata CorvelPlugin::GetMetadata() {
 void CorvelPlugin::Run(vantle::plugin::PluginContext& context, const std::vector<std::string>& args) {
   try {
     PrintDevConsoleBanner(context);
-    vantle::cli::Application app = GetPluginAppDefinition("corvel", context, 0, 1, 12, factory_);
+    vantle::cli::Application app = GetPluginAppDefinition("corvel", context, kVersion.Major, kVersion.Minor, kVersion.Build, factory_);
     std::vector<std::string> parserArgs{"corvel"};
     parserArgs.insert(parserArgs.end(), args.begin(), args.end());
     (void)app.Run(parserArgs);  // the parser has already shown what went wrong

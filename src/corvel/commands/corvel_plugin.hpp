@@ -12,8 +12,6 @@ namespace corvel::commands {
 
 class CorvelPlugin : public vantle::plugin::Plugin {
  public:
-  // Commands get the real clients.
-  CorvelPlugin();
   // Commands get their clients from `factory`, which must outlive the plugin.
   explicit CorvelPlugin(api::ClientFactory& factory) : factory_(factory) {}
 

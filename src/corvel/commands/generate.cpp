@@ -1,15 +1,11 @@
 #include "corvel/commands/generate.hpp"
 
-#include <array>
 #include <filesystem>
 #include <memory>
-#include <string_view>
 
 #include "corvel/bundle/bundle_document.hpp"
 #include "corvel/commands/command_failure.hpp"
-#include "corvel/commands/default_client_factory.hpp"
-#include "corvel/commands/friendly_platform.hpp"
-#include "corvel/commands/location_flag.hpp"
+#include "corvel/commands/vocabulary.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "corvel/utils/command_outcome.hpp"
 #include "corvel/utils/local_fetch.hpp"
@@ -20,32 +16,8 @@
 #include "hostlib/terminal/color.hpp"
 
 namespace corvel::commands {
-namespace {
 
-// The platform of the first platform switch present, asked in this order; one
-// run makes one SDK, so further switches are ignored.
-std::optional<std::string> PlatformName(const vantle::cli::Context& cliContext, const FlagTable& platforms) {
-  static constexpr std::array<std::string_view, 5> order = {"ios", "android", "swift", "js", "go"};
-  for (const std::string_view flag : order) {
-    if (!cliContext.IsSet(flag)) continue;
-    if (const auto it = platforms.find(flag); it != platforms.end()) return it->second;
-  }
-  return std::nullopt;
-}
-
-std::string Blue(std::string_view text) { return vantle::terminal::ColorizeBold(text, vantle::terminal::Blue); }
-
-std::string FriendlyName(const std::string& platform) {
-  const auto& names = ToFriendlyPlatform();
-  const auto it = names.find(platform);
-  return it != names.end() ? it->second : platform;
-}
-
-}  // namespace
-
-Generate::Generate(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, const FlagTable& platforms,
-                   const FlagTable& location)
-    : Generate(ui, context, platforms, location, DefaultClientFactory()) {}
+using vantle::terminal::BoldBlue;
 
 void Generate::Run(const vantle::cli::Context& cliContext) {
   const std::vector<std::string> args = utils::BeginCommand(cliContext, ui, "generate");
@@ -60,11 +32,12 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
   const std::string documentLocation = args[0];
   const std::string sdkName = args.size() >= 2 ? args[1] : utils::SDKNameForLocation(documentLocation);
 
-  const std::optional<std::string> locationKind = LocationKind(cliContext, location);
+  const std::optional<LocationKind> locationKind = ChosenLocation(cliContext);
   if (!locationKind) utils::FailWithUsage(cliContext, ui, {i18n::T("NoLocationFlagSet")});
 
-  const std::optional<std::string> platform = PlatformName(cliContext, platforms);
-  if (!platform) utils::FailWithUsage(cliContext, ui, {i18n::T("PlatformFail")});
+  const Platform* chosenPlatform = ChosenPlatform(cliContext);
+  if (chosenPlatform == nullptr) utils::FailWithUsage(cliContext, ui, {i18n::T("PlatformFail")});
+  const std::string platform(chosenPlatform->name);
 
   const std::string outputDirectory = cliContext.String("output");
   const bool unzip = cliContext.Bool("unzip");
@@ -80,8 +53,8 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
   if (unzip) RequireLibrary(ui, utils::SystemZip());
 
   const std::string locale = context.Locale();
-  utils::UISpinnerStart(i18n::T("GeneratingSpinnerMessage_NAME_PLATFORM",
-                                {{"NAME", Blue(sdkName)}, {"PLATFORM", Blue(FriendlyName(*platform))}}),
+  utils::UISpinnerStart(ui, i18n::T("GeneratingSpinnerMessage_NAME_PLATFORM",
+                                {{"NAME", BoldBlue(sdkName)}, {"PLATFORM", BoldBlue(chosenPlatform->displayName)}}),
                         locale);
 
   vantle::plugin::PluginContext& ctx = context;
@@ -93,29 +66,37 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
   const std::unique_ptr<api::OpenAPIValidator> validator = factory.NewOpenAPIValidator(apiEndpoint, org, token, refresh);
 
   vantle::Result<models::CorvelResponse> submitted;
-  if (*locationKind == "file") {
-    vantle::Result<std::optional<std::string>> bundled = bundle::BundleLocalFile(documentLocation);
-    if (!bundled) FailCommand(ui, bundled.error().message);
-    submitted = *bundled ? generator->GenerateSDKFromOpenAPIDocument(sdkName, {std::move(**bundled), documentLocation},
-                                                                     *platform)
-                         : generator->GenerateSDKFromOpenAPIFile(sdkName, documentLocation, *platform);
-  } else if (*locationKind == "remote") {
-    submitted = generator->GenerateSDKFromOpenAPIURL(sdkName, documentLocation, *platform);
-  } else if (*locationKind == "appName") {
-    const std::string spaceGUID = context.CurrentSpace().GUID;
-    const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry =
-        factory.NewCloudFoundryAPI(apiEndpoint, *validator, token, refresh);
-    const vantle::Result<std::string> url = cloudFoundry->GetAppsOpenAPIURL(documentLocation, spaceGUID);
-    if (!url) FailCommand(ui, url.error().message);
-    submitted = generator->GenerateSDKFromOpenAPIURL(sdkName, *url, *platform);
-  } else {
-    const vantle::Result<utils::LocalSpec> spec = utils::GetSpecFromLocalhost(documentLocation, factory.transport());
-    if (!spec) FailCommand(ui, spec.error().message);
-    vantle::Result<std::optional<std::string>> bundled =
-        bundle::BundleServedDocument(documentLocation, spec->document, spec->contentType, factory.transport());
-    if (!bundled) FailCommand(ui, bundled.error().message);
-    submitted = generator->GenerateSDKFromLocalData(sdkName, *bundled ? **bundled : spec->document, *platform,
-                                                    spec->contentType);
+  switch (*locationKind) {
+    case LocationKind::File: {
+      vantle::Result<std::optional<std::string>> bundled = bundle::BundleLocalFile(documentLocation);
+      if (!bundled) FailCommand(ui, bundled.error().message);
+      submitted = *bundled ? generator->GenerateSDKFromOpenAPIDocument(
+                                 sdkName, {std::move(**bundled), documentLocation}, platform)
+                           : generator->GenerateSDKFromOpenAPIFile(sdkName, documentLocation, platform);
+      break;
+    }
+    case LocationKind::Remote:
+      submitted = generator->GenerateSDKFromOpenAPIURL(sdkName, documentLocation, platform);
+      break;
+    case LocationKind::AppName: {
+      const std::string spaceGUID = context.CurrentSpace().GUID;
+      const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry =
+          factory.NewCloudFoundryAPI(apiEndpoint, *validator, token, refresh);
+      const vantle::Result<std::string> url = cloudFoundry->GetAppsOpenAPIURL(documentLocation, spaceGUID);
+      if (!url) FailCommand(ui, url.error().message);
+      submitted = generator->GenerateSDKFromOpenAPIURL(sdkName, *url, platform);
+      break;
+    }
+    case LocationKind::LocalHost: {
+      const vantle::Result<utils::LocalSpec> spec = utils::GetSpecFromLocalhost(documentLocation, factory.transport());
+      if (!spec) FailCommand(ui, spec.error().message);
+      vantle::Result<std::optional<std::string>> bundled =
+          bundle::BundleServedDocument(documentLocation, spec->document, spec->contentType, factory.transport());
+      if (!bundled) FailCommand(ui, bundled.error().message);
+      submitted = generator->GenerateSDKFromLocalData(sdkName, *bundled ? **bundled : spec->document, platform,
+                                                      spec->contentType);
+      break;
+    }
   }
   if (!submitted) FailCommand(ui, submitted.error().message);
 
@@ -123,25 +104,25 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
     FailCommand(ui, finished.error().message);
   }
 
-  const vantle::Result<std::string> archive = generator->DownloadSDK(*submitted, outputDirectory, sdkName, *platform);
+  const vantle::Result<std::string> archive = generator->DownloadSDK(*submitted, outputDirectory, sdkName, platform);
   if (!archive) FailCommand(ui, archive.error().message);
 
   if (!unzip) {
-    ui.Say("%s", i18n::T("SDKSuccessNoUnzip_NAME_FILENAME", {{"NAME", Blue(sdkName)}, {"FILENAME", Blue(*archive)}}));
+    ui.Say("%s", i18n::T("SDKSuccessNoUnzip_NAME_FILENAME", {{"NAME", BoldBlue(sdkName)}, {"FILENAME", BoldBlue(*archive)}}));
     ui.Ok();
     return;
   }
 
   const std::string target = outputDirectory.empty() ? "." : outputDirectory;
-  utils::UISpinnerStart(i18n::T("UnzipSpinnerMessage_FILE", {{"FILE", Blue(target)}}), locale);
+  utils::UISpinnerStart(ui, i18n::T("UnzipSpinnerMessage_FILE", {{"FILE", BoldBlue(target)}}), locale);
   if (const vantle::Status unpacked = utils::Unzip(*archive, target); !unpacked) {
     // The archive stays where the download put it, so nothing is lost.
     FailCommand(ui, i18n::T("UnzipFailed"));
   }
   if (target == ".") {
-    ui.Say("%s", i18n::T("SDKSuccessCurrentDirectory_NAME", {{"Name", Blue(sdkName)}}));
+    ui.Say("%s", i18n::T("SDKSuccessCurrentDirectory_NAME", {{"Name", BoldBlue(sdkName)}}));
   } else {
-    ui.Say("%s", i18n::T("SDKSuccessTargetDirectory_NAME_TARGET", {{"Name", Blue(sdkName)}, {"TARGET", Blue(target)}}));
+    ui.Say("%s", i18n::T("SDKSuccessTargetDirectory_NAME_TARGET", {{"Name", BoldBlue(sdkName)}, {"TARGET", BoldBlue(target)}}));
   }
   // The unpacked tree is what the user asked for; a leftover archive is harmless.
   std::error_code ignored;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "corvel/api/client_factory.hpp"
-#include "corvel/commands/command_table.hpp"
 #include "hostlib/cli/context.hpp"
 #include "hostlib/plugin/plugin_context.hpp"
 #include "hostlib/terminal/ui.hpp"
@@ -11,11 +10,8 @@ namespace corvel::commands {
 
 class Generate {
  public:
-  Generate(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, const FlagTable& platforms,
-           const FlagTable& location);
-  Generate(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, const FlagTable& platforms,
-           const FlagTable& location, api::ClientFactory& factory)
-      : ui(ui), context(context), platforms(platforms), location(location), factory(factory) {}
+  Generate(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, api::ClientFactory& factory)
+      : ui(ui), context(context), factory(factory) {}
 
   // The parser action of the command.
   void Run(const vantle::cli::Context& cliContext);
@@ -23,8 +19,6 @@ class Generate {
  private:
   vantle::terminal::UI& ui;
   vantle::plugin::PluginContext& context;
-  const FlagTable& platforms;
-  const FlagTable& location;
   api::ClientFactory& factory;
 };
 

@@ -3,20 +3,13 @@
 #include <memory>
 
 #include "corvel/commands/command_failure.hpp"
-#include "corvel/commands/default_client_factory.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "corvel/utils/command_outcome.hpp"
 #include "hostlib/terminal/color.hpp"
 
 namespace corvel::commands {
-namespace {
 
-std::string Blue(std::string_view text) { return vantle::terminal::ColorizeBold(text, vantle::terminal::Blue); }
-
-}  // namespace
-
-List::List(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context)
-    : List(ui, context, DefaultClientFactory()) {}
+using vantle::terminal::BoldBlue;
 
 void List::Run(const vantle::cli::Context& cliContext) {
   const std::vector<std::string> args = utils::BeginCommand(cliContext, ui, "list");
@@ -56,14 +49,14 @@ void List::Run(const vantle::cli::Context& cliContext) {
 
   const bool withURLs = cliContext.Bool("url");
 
-  utils::UISpinnerStart(i18n::T("GettingAppsSpinnerMessage_SPACE", {{"SPACE", Blue(spaceName)}}), context.Locale());
+  utils::UISpinnerStart(ui, i18n::T("GettingAppsSpinnerMessage_SPACE", {{"SPACE", BoldBlue(spaceName)}}), context.Locale());
 
   const vantle::Result<api::TablePtr> table = withURLs ? cloudFoundry->GetValidatedAppsWithURLs(spaceGUID)
                                                        : cloudFoundry->GetValidatedAppsWithoutURLs(spaceGUID);
   if (!table) {
     // The client's fixed text for a space without applications; a normal end.
     if (table.error().message == api::kNoAppsInSpace) {
-      ui.Say("%s", i18n::T("NoAppsInSpace_SPACE", {{"SPACE", Blue(spaceName)}}));
+      ui.Say("%s", i18n::T("NoAppsInSpace_SPACE", {{"SPACE", BoldBlue(spaceName)}}));
       return;
     }
     FailCommand(ui, table.error().message);
@@ -72,7 +65,7 @@ void List::Run(const vantle::cli::Context& cliContext) {
   ui.Say("%s", i18n::T("SuccessListMessage_CHECK_X_SPACE",
                        {{"CHECK", vantle::terminal::ColorizeBold("✓", vantle::terminal::Green)},
                         {"X", vantle::terminal::ColorizeBold("X", vantle::terminal::Magenta)},
-                        {"SPACE", Blue(spaceName)}}));
+                        {"SPACE", BoldBlue(spaceName)}}));
   (*table)->Print();
 }
 

@@ -10,7 +10,6 @@ namespace corvel::commands {
 
 class List {
  public:
-  List(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context);
   List(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, api::ClientFactory& factory)
       : ui(ui), context(context), factory(factory) {}
 

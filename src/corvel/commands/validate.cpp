@@ -2,8 +2,7 @@
 
 #include "corvel/bundle/bundle_document.hpp"
 #include "corvel/commands/command_failure.hpp"
-#include "corvel/commands/default_client_factory.hpp"
-#include "corvel/commands/location_flag.hpp"
+#include "corvel/commands/vocabulary.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "corvel/utils/command_outcome.hpp"
 #include "corvel/utils/local_fetch.hpp"
@@ -23,9 +22,6 @@ std::string ValidationDisplayForm(const std::string& argument) {
   return argument.substr(0, kDisplayLength) + "...";
 }
 
-Validate::Validate(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, const FlagTable& location)
-    : Validate(ui, context, location, DefaultClientFactory()) {}
-
 void Validate::Run(const vantle::cli::Context& cliContext) {
   const std::vector<std::string> args = utils::BeginCommand(cliContext, ui, "validate");
 
@@ -35,7 +31,7 @@ void Validate::Run(const vantle::cli::Context& cliContext) {
 
   if (args.size() != 1) utils::FailWithUsage(cliContext, ui);
 
-  const std::optional<std::string> locationKind = LocationKind(cliContext, location);
+  const std::optional<LocationKind> locationKind = ChosenLocation(cliContext);
   if (!locationKind) utils::FailWithUsage(cliContext, ui, {i18n::T("NoLocationFlagSet")});
 
   RequireLibrary(ui, vantle::http::SystemCurl());
@@ -43,40 +39,49 @@ void Validate::Run(const vantle::cli::Context& cliContext) {
   const std::string& argument = args[0];
   const std::string locale = context.Locale();
 
-  utils::UISpinnerStart(" ", locale);
+  utils::UISpinnerStart(ui, " ", locale);
 
   vantle::plugin::PluginContext& ctx = context;
   const api::RefreshFunc refresh = [&ctx] { return ctx.RefreshUAAToken(); };
   const std::unique_ptr<api::OpenAPIValidator> validator =
       factory.NewOpenAPIValidator(context.APIEndpoint(), context.CurrentOrg().Name, context.UAAToken(), refresh);
 
-  utils::UISpinnerStart(
+  utils::UISpinnerStart(ui, 
       i18n::T("ValidationSpinnerMessage_URL",
-              {{"URL", vantle::terminal::ColorizeBold(ValidationDisplayForm(argument), vantle::terminal::Blue)}}),
+              {{"URL", vantle::terminal::BoldBlue(ValidationDisplayForm(argument))}}),
       locale);
 
   api::ValidationOutcome outcome;
-  if (*locationKind == "file") {
-    vantle::Result<std::optional<std::string>> bundled = bundle::BundleLocalFile(argument);
-    if (!bundled) FailCommand(ui, bundled.error().message);
-    outcome = *bundled ? validator->ValidateOpenAPIDefinitionFromDocument({std::move(**bundled), argument})
-                       : validator->ValidateOpenAPIDefinitonFromFile(argument);
-  } else if (*locationKind == "remote") {
-    outcome = validator->ValidateOpenAPIDefinitionFromURL(argument);
-  } else if (*locationKind == "appName") {
-    const std::string spaceGUID = context.CurrentSpace().GUID;
-    const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry =
-        factory.NewCloudFoundryAPI(context.APIEndpoint(), *validator, context.UAAToken(), refresh);
-    const vantle::Result<std::string> url = cloudFoundry->GetAppsOpenAPIURL(argument, spaceGUID);
-    if (!url) FailCommand(ui, url.error().message);
-    outcome = validator->ValidateOpenAPIDefinitionFromURL(*url);
-  } else {
-    const vantle::Result<utils::LocalSpec> spec = utils::GetSpecFromLocalhost(argument, factory.transport());
-    if (!spec) FailCommand(ui, spec.error().message);
-    vantle::Result<std::optional<std::string>> bundled =
-        bundle::BundleServedDocument(argument, spec->document, spec->contentType, factory.transport());
-    if (!bundled) FailCommand(ui, bundled.error().message);
-    outcome = validator->ValidateOpenAPIDefinitionFromLocalHost(*bundled ? **bundled : spec->document, spec->contentType);
+  switch (*locationKind) {
+    case LocationKind::File: {
+      vantle::Result<std::optional<std::string>> bundled = bundle::BundleLocalFile(argument);
+      if (!bundled) FailCommand(ui, bundled.error().message);
+      outcome = *bundled ? validator->ValidateOpenAPIDefinitionFromDocument({std::move(**bundled), argument})
+                         : validator->ValidateOpenAPIDefinitonFromFile(argument);
+      break;
+    }
+    case LocationKind::Remote:
+      outcome = validator->ValidateOpenAPIDefinitionFromURL(argument);
+      break;
+    case LocationKind::AppName: {
+      const std::string spaceGUID = context.CurrentSpace().GUID;
+      const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry =
+          factory.NewCloudFoundryAPI(context.APIEndpoint(), *validator, context.UAAToken(), refresh);
+      const vantle::Result<std::string> url = cloudFoundry->GetAppsOpenAPIURL(argument, spaceGUID);
+      if (!url) FailCommand(ui, url.error().message);
+      outcome = validator->ValidateOpenAPIDefinitionFromURL(*url);
+      break;
+    }
+    case LocationKind::LocalHost: {
+      const vantle::Result<utils::LocalSpec> spec = utils::GetSpecFromLocalhost(argument, factory.transport());
+      if (!spec) FailCommand(ui, spec.error().message);
+      vantle::Result<std::optional<std::string>> bundled =
+          bundle::BundleServedDocument(argument, spec->document, spec->contentType, factory.transport());
+      if (!bundled) FailCommand(ui, bundled.error().message);
+      outcome =
+          validator->ValidateOpenAPIDefinitionFromLocalHost(*bundled ? **bundled : spec->document, spec->contentType);
+      break;
+    }
   }
 
   utils::UISpinnerStop();

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "corvel/api/client_factory.hpp"
-#include "corvel/commands/command_table.hpp"
 #include "hostlib/cli/context.hpp"
 #include "hostlib/plugin/plugin_context.hpp"
 #include "hostlib/terminal/ui.hpp"
@@ -16,10 +15,8 @@ std::string ValidationDisplayForm(const std::string& argument);
 
 class Validate {
  public:
-  Validate(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, const FlagTable& location);
-  Validate(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, const FlagTable& location,
-           api::ClientFactory& factory)
-      : ui(ui), context(context), location(location), factory(factory) {}
+  Validate(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, api::ClientFactory& factory)
+      : ui(ui), context(context), factory(factory) {}
 
   // The parser action of the command.
   void Run(const vantle::cli::Context& cliContext);
@@ -27,7 +24,6 @@ class Validate {
  private:
   vantle::terminal::UI& ui;
   vantle::plugin::PluginContext& context;
-  const FlagTable& location;
   api::ClientFactory& factory;
 };
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "hostlib/common/ascii_case.hpp"
+
 namespace corvel::i18n {
 
 namespace {
@@ -35,7 +37,7 @@ SystemLocale ParseLocale(std::string_view value) {
   SystemLocale locale;
   for (char c : language) {
     if (!IsLetter(c)) return {};
-    locale.language += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    locale.language += vantle::ToLowerASCII(c);
   }
   if (separator == std::string_view::npos) return locale;
 

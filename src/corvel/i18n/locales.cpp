@@ -1,30 +1,21 @@
 #include "corvel/i18n/locales.hpp"
 
+#include "hostlib/common/ascii_case.hpp"
 namespace corvel::i18n {
 
-namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string Lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
-
-}  // namespace
+using vantle::ToLowerASCII;
 
 std::string normailizeLocale(std::string_view text) {
   std::string out(text);
   if (const std::size_t dash = out.find('-'); dash != std::string::npos) out[dash] = '_';
-  for (char& c : out) c = Lower(c);
+  for (char& c : out) c = ToLowerASCII(c);
   return out;
 }
 
 std::string supportedLocale(std::string_view text) {
   const std::string normalized = normailizeLocale(text);
   for (std::string_view locale : SUPPORTED_LOCALES) {
-    if (Lowered(locale) == normalized) return std::string(locale);
+    if (ToLowerASCII(locale) == normalized) return std::string(locale);
   }
   // Mainland and Singapore Chinese use simplified characters, Hong Kong and
   // Taiwan Chinese traditional ones.
@@ -35,7 +26,7 @@ std::string supportedLocale(std::string_view text) {
 
 std::string defaultLocaleForLang(std::string_view language) {
   if (language.size() != 2) return {};
-  const std::string lowered = Lowered(language);
+  const std::string lowered = ToLowerASCII(language);
   for (std::string_view locale : SUPPORTED_LOCALES) {
     if (locale.substr(0, 2) == lowered) return std::string(locale);
   }

@@ -1,7 +1,5 @@
 #include "corvel/utils/command_outcome.hpp"
 
-#include <iostream>
-
 #include "corvel/i18n/translate.hpp"
 #include "hostlib/cli/application.hpp"
 #include "hostlib/common/exit_request.hpp"
@@ -47,9 +45,11 @@ vantle::Status FailIfUserisNotLoggedIn(vantle::plugin::PluginContext& context) {
   return vantle::Fail(target);
 }
 
-void UISpinnerStart(std::string_view message, std::string_view /*locale*/) {
-  std::cout << vantle::terminal::HeaderColor(std::string(message) + "...") << '\n';
-  std::cout.flush();
+void UISpinnerStart(vantle::terminal::UI& ui, std::string_view message, std::string_view /*locale*/) {
+  // Written to the UI's stream rather than through Say: a progress line is not
+  // part of the trace.
+  ui.Writer() << vantle::terminal::HeaderColor(std::string(message) + "...") << '\n';
+  ui.Writer().flush();
 }
 
 void UISpinnerStop() {}

@@ -14,9 +14,8 @@
 namespace corvel::utils {
 
 // Exit statuses of the process.
-inline constexpr int kExitSuccess = 0;        // the command ran to its end, or help was shown
-inline constexpr int kExitFailure = 1;        // command, usage or configuration failure
-inline constexpr int kExitUnknownCommand = 3;  // the parser found no such command
+inline constexpr int kExitSuccess = 0;  // the command ran to its end, or help was shown
+inline constexpr int kExitFailure = 1;  // command, usage or configuration failure
 
 // The command's positional arguments. A lone "help", "Help" or "HELP" shows the
 // help of `commandName` instead and ends the run with status 0.
@@ -35,8 +34,9 @@ std::vector<std::string> BeginCommand(const vantle::cli::Context& cliContext, va
 // space targeted with both access tokens present.
 vantle::Status FailIfUserisNotLoggedIn(vantle::plugin::PluginContext& context);
 
-// Prints a progress line: the message and "..." in the header colour, at once.
-void UISpinnerStart(std::string_view message, std::string_view locale);
+// Prints a progress line through `ui`: the message and "..." in the header
+// colour, flushed at once because a wait follows.
+void UISpinnerStart(vantle::terminal::UI& ui, std::string_view message, std::string_view locale);
 // Progress lines stay on the screen; there is nothing to stop.
 void UISpinnerStop();
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <optional>
 
+#include "hostlib/common/ascii_case.hpp"
 #include "hostlib/common/format.hpp"
 
 namespace vantle::http {
@@ -124,9 +125,7 @@ Result<std::pair<std::string, std::string_view>> SplitScheme(std::string_view te
     }
     if (c == ':') {
       if (i == 0) return std::unexpected(Error("missing protocol scheme", ErrorKind::Decode));
-      std::string scheme(text.substr(0, i));
-      for (char& s : scheme) s = static_cast<char>(std::tolower(static_cast<unsigned char>(s)));
-      return std::pair<std::string, std::string_view>(std::move(scheme), text.substr(i + 1));
+      return std::pair<std::string, std::string_view>(ToLowerASCII(text.substr(0, i)), text.substr(i + 1));
     }
     break;
   }
@@ -275,19 +274,14 @@ Result<URL> ParseURL(std::string_view text) {
 
 namespace {
 
-std::string Lowered(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string OriginOf(const URL& url) {
   struct DefaultPort {
     std::string_view scheme;
     std::string_view port;
   };
   static constexpr DefaultPort kDefaultPorts[] = {{"http", ":80"}, {"https", ":443"}};
-  const std::string scheme = Lowered(url.scheme);
-  std::string host = Lowered(url.host);
+  const std::string scheme = ToLowerASCII(url.scheme);
+  std::string host = ToLowerASCII(url.host);
   for (const auto& [name, port] : kDefaultPorts) {
     if (scheme == name && host.ends_with(port)) host.resize(host.size() - port.size());
   }

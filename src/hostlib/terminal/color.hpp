@@ -31,6 +31,8 @@ void SetColorsForTesting(bool enabled);
 
 std::string Colorize(std::string_view message, Color color);
 std::string ColorizeBold(std::string_view message, Color color);
+// Bold blue: how messages set off the names and values they mention.
+inline std::string BoldBlue(std::string_view message) { return ColorizeBold(message, Blue); }
 
 std::string HeaderColor(std::string_view message);              // bold 38
 std::string CommandColor(std::string_view message);             // bold 33

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "hostlib/common/ascii_case.hpp"
 #include "hostlib/terminal/prompt_errors.hpp"
 
 namespace vantle::terminal {
@@ -30,14 +31,6 @@ std::string TypeNameOf() {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // Decimal with an optional sign, the way the answer of an integer prompt is written.
 std::optional<std::int64_t> ParseSigned(std::string_view text) {
@@ -105,7 +98,7 @@ std::optional<double> ParseFloat(std::string_view text) {
     negative = body[0] == '-';
     body.remove_prefix(1);
   }
-  const std::string word = Lower(body);
+  const std::string word = ToLowerASCII(body);
   if (word == "inf" || word == "infinity") {
     return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
   }
@@ -157,7 +150,7 @@ Status StoreFloat(const std::string& answer, Float& dest) {
 }
 
 Status StoreBool(const std::string& answer, bool& dest) {
-  const std::string word = Lower(answer);
+  const std::string word = ToLowerASCII(answer);
   if (word == "y" || word == "yes") {
     dest = true;
   } else if (word == "n" || word == "no") {

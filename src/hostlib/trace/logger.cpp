@@ -6,19 +6,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hostlib/common/ascii_case.hpp"
 #include "hostlib/i18n/translate.hpp"
 #include "hostlib/trace/null_logger.hpp"
 
 namespace vantle::trace {
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
-  return out;
-}
 
 // One write per entry, so that an entry is never split by another writer's.
 void WriteAll(int fd, std::string_view data) {
@@ -59,7 +53,7 @@ void loggerImpl::Output(std::string entry) {
 }
 
 std::unique_ptr<Printer> NewLogger(std::string_view setting) {
-  const std::string word = Lower(setting);
+  const std::string word = ToLowerASCII(setting);
   if (word.empty() || word == "false") return std::make_unique<NullLogger>();
   if (word == "true") return std::make_unique<loggerImpl>(STDERR_FILENO);
   return NewFileLogger(std::string(setting));

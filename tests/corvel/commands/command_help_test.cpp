@@ -101,7 +101,8 @@ class CommandHelpTest : public corvel::testing::EnglishFixture {
  protected:
   std::string HelpOf(const std::string& command) {
     corvel::testing::FakePluginContext context;
-    vantle::cli::Application app = GetPluginAppDefinition("corvel", context, 0, 1, 12);
+    api::ClientFactory clients;
+    vantle::cli::Application app = GetPluginAppDefinition("corvel", context, 0, 1, 12, clients);
     CaptureOutput out;
     app.ShowCommandHelp(command);
     return out.str();

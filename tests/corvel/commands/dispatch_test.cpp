@@ -60,7 +60,7 @@ class DispatchTest : public corvel::testing::EnglishFixture {
   }
 
   std::string HelpOf(const std::string& command) {
-    vantle::cli::Application app = GetPluginAppDefinition("corvel", context_, 0, 1, 12);
+    vantle::cli::Application app = GetPluginAppDefinition("corvel", context_, 0, 1, 12, factory_);
     CaptureOutput out;
     app.ShowCommandHelp(command);
     return out.str();

@@ -53,7 +53,8 @@ const std::string kEnglishMetadata =
 class MetadataTest : public corvel::testing::EnglishFixture {};
 
 TEST_F(MetadataTest, EnglishSelfDescriptionBytes) {
-  CorvelPlugin plugin;
+  api::ClientFactory clients;
+  CorvelPlugin plugin(clients);
   EXPECT_EQ(vantle::plugin::EncodeMetadata(plugin.GetMetadata()), kEnglishMetadata);
 }
 
@@ -74,7 +75,8 @@ nlohmann::json WithoutDescriptions(nlohmann::json value) {
 TEST_F(MetadataTest, AnotherLocaleChangesOnlyTheDescriptions) {
   corvel::testing::UseLocale("de_DE");
   InitCommandTable();
-  CorvelPlugin plugin;
+  api::ClientFactory clients;
+  CorvelPlugin plugin(clients);
   const std::string german = vantle::plugin::EncodeMetadata(plugin.GetMetadata());
 
   const auto english = nlohmann::json::parse(kEnglishMetadata);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <sstream>
 
 #include "corvel/commands/capture_output.hpp"
 #include "corvel/commands/fake_plugin_context.hpp"
@@ -13,6 +14,7 @@
 #include "hostlib/cli/context.hpp"
 #include "hostlib/common/exit_request.hpp"
 #include "hostlib/terminal/color.hpp"
+#include "hostlib/terminal/ui.hpp"
 
 namespace corvel::utils {
 namespace {
@@ -95,14 +97,18 @@ TEST_F(CommandOutcomeTest, LoginCheckShowsTheCommandsInTheCommandColour) {
 
 TEST_F(CommandOutcomeTest, ProgressLineIsTheMessageAndDotsInTheHeaderColour) {
   {
-    CaptureOutput out;
-    UISpinnerStart("Validating 100% of it", "de_DE");
+    std::istringstream in;
+    std::ostringstream out;
+    const auto ui = vantle::terminal::NewUI(in, out);
+    UISpinnerStart(*ui, "Validating 100% of it", "de_DE");
     UISpinnerStop();
     EXPECT_EQ(out.str(), "Validating 100% of it...\n");
   }
   vantle::terminal::SetColorsForTesting(true);
-  CaptureOutput out;
-  UISpinnerStart(" ", "");
+  std::istringstream in;
+  std::ostringstream out;
+  const auto ui = vantle::terminal::NewUI(in, out);
+  UISpinnerStart(*ui, " ", "");
   EXPECT_EQ(out.str(), "\x1b[1;38m ...\x1b[0m\n");
 }
 
