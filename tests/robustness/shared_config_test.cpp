@@ -116,18 +116,16 @@ TEST_F(SharedConfigTest, EightRunsWithAnExpiredTokenSpendOneRefresh) {
   EXPECT_EQ(StoredCF()["AccessToken"].get<std::string>().rfind("bearer ey", 0), 0u);
 }
 
-// `sdk list` holds two clients, each with its own copy of the token read at the
-// start, so a run may refresh once per client; no refresh token is ever spent
-// twice, whatever the order the runs come in.
-TEST_F(SharedConfigTest, EightListRunsWithAnExpiredTokenAllSucceed) {
+// `sdk list` holds two clients that check applications at once; both find the
+// token expired in every run, and still one refresh serves all eight runs.
+TEST_F(SharedConfigTest, EightListRunsWithAnExpiredTokenSpendOneRefresh) {
   LogInWithStaleToken();
 
   for (const ProcessOutcome& outcome : RunConcurrently({"list"})) {
     EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
   }
-  const std::map<int, int> refreshes = TokenRequests();
-  EXPECT_EQ(refreshes.size(), 1u);
-  EXPECT_TRUE(refreshes.contains(200));
+  const std::map<int, int> oneRefresh = {{200, 1}};
+  EXPECT_EQ(TokenRequests(), oneRefresh);
 }
 
 TEST_F(SharedConfigTest, AWriterChangingTheSpaceDuringARefreshKeepsItsChange) {

@@ -195,11 +195,33 @@ std::unique_ptr<TokenWrapper> NewTokenWrapper(vantle::http::Transport& transport
   return std::make_unique<tokenWrapper>(transport, std::move(token), std::move(refreshFunc));
 }
 
-RefreshFunc OneRefreshAtATime(RefreshFunc refresh) {
-  auto mutex = std::make_shared<std::mutex>();
-  return [mutex, refresh = std::move(refresh)] {
-    std::lock_guard lock(*mutex);
-    return refresh();
+struct SharedRefresh::State {
+  std::mutex mutex;  // one refresh at a time; guards the fields below
+  RefreshFunc refresh;
+  std::uint64_t refreshes = 0;  // successful refreshes so far
+  std::string token;            // what the last of them gave
+};
+
+SharedRefresh::SharedRefresh(RefreshFunc refresh) : state_(std::make_shared<State>()) {
+  state_->refresh = std::move(refresh);
+}
+
+RefreshFunc SharedRefresh::ForClient() const {
+  // How many refreshes the client's token has been through: a client behind
+  // the others was refused with a token that is already replaced.
+  auto seen = std::make_shared<std::uint64_t>(0);
+  return [state = state_, seen]() -> vantle::Result<std::string> {
+    std::lock_guard lock(state->mutex);
+    if (*seen < state->refreshes) {
+      *seen = state->refreshes;
+      return state->token;
+    }
+    auto refreshed = state->refresh ? state->refresh() : vantle::Result<std::string>(vantle::Fail("no refresh"));
+    if (refreshed) {
+      state->token = *refreshed;
+      *seen = ++state->refreshes;
+    }
+    return refreshed;
   };
 }
 

@@ -96,9 +96,21 @@ class TokenWrapper {
 std::unique_ptr<TokenWrapper> NewTokenWrapper(vantle::http::Transport& transport, std::string token,
                                               RefreshFunc refreshFunc);
 
-// `refresh` behind a lock: clients that share one refresh and run at once take
-// turns, so each refresh starts from the token pair the previous one stored.
-RefreshFunc OneRefreshAtATime(RefreshFunc refresh);
+// One command's clients hold the same user token, so one expiry needs one
+// refresh: the first client refused with the token refreshes it, and a client
+// refused with a token that another client has replaced since takes the
+// replacement instead of spending the refresh token again. Refreshes take turns,
+// each starting from the token pair the previous one stored.
+class SharedRefresh {
+ public:
+  explicit SharedRefresh(RefreshFunc refresh);
+  // The refresh for one more client; it may be called from several threads.
+  RefreshFunc ForClient() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
 
 // The error text a failed refresh leaves in the result.
 inline constexpr std::string_view kTokenRefreshFailed = "Token failed to refresh";

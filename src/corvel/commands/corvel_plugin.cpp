@@ -41,7 +41,8 @@ vantle::plugin::PluginMetadata CorvelPlugin::GetMetadata() {
 void CorvelPlugin::Run(vantle::plugin::PluginContext& context, const std::vector<std::string>& args) {
   try {
     PrintDevConsoleBanner(context);
-    vantle::cli::Application app = GetPluginAppDefinition("corvel", context, kVersion.Major, kVersion.Minor, kVersion.Build, factory_);
+    vantle::cli::Application app =
+        GetPluginAppDefinition("corvel", context, kVersion.Major, kVersion.Minor, kVersion.Build, factory_);
     std::vector<std::string> parserArgs{"corvel"};
     parserArgs.insert(parserArgs.end(), args.begin(), args.end());
     (void)app.Run(parserArgs);  // the parser has already shown what went wrong

@@ -53,17 +53,20 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
   if (unzip) RequireLibrary(ui, utils::SystemZip());
 
   const std::string locale = context.Locale();
-  utils::UISpinnerStart(ui, i18n::T("GeneratingSpinnerMessage_NAME_PLATFORM",
+  utils::UISpinnerStart(ui,
+                        i18n::T("GeneratingSpinnerMessage_NAME_PLATFORM",
                                 {{"NAME", BoldBlue(sdkName)}, {"PLATFORM", BoldBlue(chosenPlatform->displayName)}}),
                         locale);
 
   vantle::plugin::PluginContext& ctx = context;
-  const api::RefreshFunc refresh = [&ctx] { return ctx.RefreshUAAToken(); };
+  // The clients share the user's token: one expiry costs one refresh.
+  const api::SharedRefresh refresh([&ctx] { return ctx.RefreshUAAToken(); });
   const std::string apiEndpoint = context.APIEndpoint();
   const std::string org = context.CurrentOrg().Name;
   const std::string token = context.UAAToken();
-  const std::unique_ptr<api::Corvel> generator = factory.NewCorvel(apiEndpoint, org, token, refresh);
-  const std::unique_ptr<api::OpenAPIValidator> validator = factory.NewOpenAPIValidator(apiEndpoint, org, token, refresh);
+  const std::unique_ptr<api::Corvel> generator = factory.NewCorvel(apiEndpoint, org, token, refresh.ForClient());
+  const std::unique_ptr<api::OpenAPIValidator> validator =
+      factory.NewOpenAPIValidator(apiEndpoint, org, token, refresh.ForClient());
 
   vantle::Result<models::CorvelResponse> submitted;
   switch (*locationKind) {
@@ -81,7 +84,7 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
     case LocationKind::AppName: {
       const std::string spaceGUID = context.CurrentSpace().GUID;
       const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry =
-          factory.NewCloudFoundryAPI(apiEndpoint, *validator, token, refresh);
+          factory.NewCloudFoundryAPI(apiEndpoint, *validator, token, refresh.ForClient());
       const vantle::Result<std::string> url = cloudFoundry->GetAppsOpenAPIURL(documentLocation, spaceGUID);
       if (!url) FailCommand(ui, url.error().message);
       submitted = generator->GenerateSDKFromOpenAPIURL(sdkName, *url, platform);
@@ -108,7 +111,8 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
   if (!archive) FailCommand(ui, archive.error().message);
 
   if (!unzip) {
-    ui.Say("%s", i18n::T("SDKSuccessNoUnzip_NAME_FILENAME", {{"NAME", BoldBlue(sdkName)}, {"FILENAME", BoldBlue(*archive)}}));
+    ui.Say("%s",
+           i18n::T("SDKSuccessNoUnzip_NAME_FILENAME", {{"NAME", BoldBlue(sdkName)}, {"FILENAME", BoldBlue(*archive)}}));
     ui.Ok();
     return;
   }
@@ -122,7 +126,8 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
   if (target == ".") {
     ui.Say("%s", i18n::T("SDKSuccessCurrentDirectory_NAME", {{"Name", BoldBlue(sdkName)}}));
   } else {
-    ui.Say("%s", i18n::T("SDKSuccessTargetDirectory_NAME_TARGET", {{"Name", BoldBlue(sdkName)}, {"TARGET", BoldBlue(target)}}));
+    ui.Say("%s", i18n::T("SDKSuccessTargetDirectory_NAME_TARGET",
+                         {{"Name", BoldBlue(sdkName)}, {"TARGET", BoldBlue(target)}}));
   }
   // The unpacked tree is what the user asked for; a leftover archive is harmless.
   std::error_code ignored;

@@ -24,14 +24,15 @@ void List::Run(const vantle::cli::Context& cliContext) {
 
   vantle::plugin::PluginContext& ctx = context;
   // The two clients check applications at once and may both find the token
-  // expired: their refreshes take turns, each starting from the pair stored last.
-  const api::RefreshFunc refresh = api::OneRefreshAtATime([&ctx] { return ctx.RefreshUAAToken(); });
+  // expired: one refresh serves both.
+  const api::SharedRefresh refresh([&ctx] { return ctx.RefreshUAAToken(); });
   const std::string apiEndpoint = context.APIEndpoint();
   const std::string org = context.CurrentOrg().Name;
   const std::string token = context.UAAToken();
-  const std::unique_ptr<api::OpenAPIValidator> validator = factory.NewOpenAPIValidator(apiEndpoint, org, token, refresh);
+  const std::unique_ptr<api::OpenAPIValidator> validator =
+      factory.NewOpenAPIValidator(apiEndpoint, org, token, refresh.ForClient());
   const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry =
-      factory.NewCloudFoundryAPI(apiEndpoint, *validator, token, refresh);
+      factory.NewCloudFoundryAPI(apiEndpoint, *validator, token, refresh.ForClient());
 
   std::string spaceGUID;
   std::string spaceName;
@@ -49,7 +50,8 @@ void List::Run(const vantle::cli::Context& cliContext) {
 
   const bool withURLs = cliContext.Bool("url");
 
-  utils::UISpinnerStart(ui, i18n::T("GettingAppsSpinnerMessage_SPACE", {{"SPACE", BoldBlue(spaceName)}}), context.Locale());
+  utils::UISpinnerStart(ui, i18n::T("GettingAppsSpinnerMessage_SPACE", {{"SPACE", BoldBlue(spaceName)}}),
+                        context.Locale());
 
   const vantle::Result<api::TablePtr> table = withURLs ? cloudFoundry->GetValidatedAppsWithURLs(spaceGUID)
                                                        : cloudFoundry->GetValidatedAppsWithoutURLs(spaceGUID);

@@ -42,14 +42,13 @@ void Validate::Run(const vantle::cli::Context& cliContext) {
   utils::UISpinnerStart(ui, " ", locale);
 
   vantle::plugin::PluginContext& ctx = context;
-  const api::RefreshFunc refresh = [&ctx] { return ctx.RefreshUAAToken(); };
-  const std::unique_ptr<api::OpenAPIValidator> validator =
-      factory.NewOpenAPIValidator(context.APIEndpoint(), context.CurrentOrg().Name, context.UAAToken(), refresh);
+  // The clients share the user's token: one expiry costs one refresh.
+  const api::SharedRefresh refresh([&ctx] { return ctx.RefreshUAAToken(); });
+  const std::unique_ptr<api::OpenAPIValidator> validator = factory.NewOpenAPIValidator(
+      context.APIEndpoint(), context.CurrentOrg().Name, context.UAAToken(), refresh.ForClient());
 
-  utils::UISpinnerStart(ui, 
-      i18n::T("ValidationSpinnerMessage_URL",
-              {{"URL", vantle::terminal::BoldBlue(ValidationDisplayForm(argument))}}),
-      locale);
+  const std::string shown = vantle::terminal::BoldBlue(ValidationDisplayForm(argument));
+  utils::UISpinnerStart(ui, i18n::T("ValidationSpinnerMessage_URL", {{"URL", shown}}), locale);
 
   api::ValidationOutcome outcome;
   switch (*locationKind) {
@@ -66,7 +65,7 @@ void Validate::Run(const vantle::cli::Context& cliContext) {
     case LocationKind::AppName: {
       const std::string spaceGUID = context.CurrentSpace().GUID;
       const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry =
-          factory.NewCloudFoundryAPI(context.APIEndpoint(), *validator, context.UAAToken(), refresh);
+          factory.NewCloudFoundryAPI(context.APIEndpoint(), *validator, context.UAAToken(), refresh.ForClient());
       const vantle::Result<std::string> url = cloudFoundry->GetAppsOpenAPIURL(argument, spaceGUID);
       if (!url) FailCommand(ui, url.error().message);
       outcome = validator->ValidateOpenAPIDefinitionFromURL(*url);

@@ -286,21 +286,46 @@ TEST_F(ConcurrentExpiryTest, AFailedRefreshFailsEveryRequestItServedWithoutAnoth
   EXPECT_EQ(refreshCalls, 2);
 }
 
-TEST(OneRefreshAtATime, RefreshesSharedByClientsNeverOverlap) {
+TEST(SharedRefresh, OneExpiryCostsOneRefreshForAllClients) {
   std::atomic<int> running{0};
   std::atomic<bool> overlapped{false};
   std::atomic<int> calls{0};
-  const RefreshFunc refresh = OneRefreshAtATime([&]() -> vantle::Result<std::string> {
+  const SharedRefresh shared([&]() -> vantle::Result<std::string> {
     if (++running > 1) overlapped = true;
     std::this_thread::yield();
     --running;
     return "Bearer " + std::to_string(++calls);
   });
+  std::vector<RefreshFunc> clients;
+  for (int i = 0; i < 8; ++i) clients.push_back(shared.ForClient());
+
+  // Eight clients refused with the first token at once: one refresh serves all.
   std::vector<std::thread> threads;
-  for (int i = 0; i < 8; ++i) threads.emplace_back([&] { EXPECT_TRUE(refresh()); });
+  for (const RefreshFunc& client : clients) {
+    threads.emplace_back([&client] { EXPECT_EQ(client().value_or(""), "Bearer 1"); });
+  }
   for (auto& thread : threads) thread.join();
   EXPECT_FALSE(overlapped);
-  EXPECT_EQ(calls, 8);
+  EXPECT_EQ(calls, 1);
+
+  // Refused again, now with the refreshed token: that is a new expiry.
+  EXPECT_EQ(clients[3]().value_or(""), "Bearer 2");
+  EXPECT_EQ(clients[5]().value_or(""), "Bearer 2");
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(SharedRefresh, AFailedRefreshIsNotHandedToOtherClients) {
+  int calls = 0;
+  const SharedRefresh shared([&]() -> vantle::Result<std::string> {
+    if (++calls == 1) return vantle::Fail("refused");
+    return std::string("Bearer new");
+  });
+  const RefreshFunc first = shared.ForClient();
+  const RefreshFunc second = shared.ForClient();
+  EXPECT_FALSE(first());
+  // The other client was refused too; it tries a refresh of its own.
+  EXPECT_EQ(second().value_or(""), "Bearer new");
+  EXPECT_EQ(calls, 2);
 }
 
 TEST(BearerToken, OnlyTheFirstLowerCaseSchemeWordIsCapitalised) {
