@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "corvel/utils/yaml_reading.hpp"
+
 namespace corvel::bundle {
 
 // Objects keep the key order of the text they were read from.
@@ -26,8 +28,8 @@ inline void AppendMember(Tree& object, std::string key, Tree value) {
 
 // Real documents nest a few dozen levels; deeper nesting is refused (YAML's
 // scanner is quadratic in the depth of flow collections, and the bundler walks
-// trees recursively).
-inline constexpr int kMaxDepth = 1000;
+// trees recursively). The same bound as every other YAML reading of corvel.
+inline constexpr int kMaxDepth = static_cast<int>(utils::kMaxYamlNesting);
 
 // All files of one document together, the root included.
 inline constexpr std::size_t kMaxDocumentBytes = std::size_t{64} << 20;

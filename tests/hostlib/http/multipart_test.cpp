@@ -58,7 +58,9 @@ TEST(BuildFileMultipart, FramesTheContentInItsOwnBufferAsTheGeneralFormDoes) {
     const std::string general = std::regex_replace(reference.body, std::regex(BoundaryOf(reference)), b);
     EXPECT_EQ(single.body, general) << content.size();
     // Room enough: the content's own buffer became the body.
-    if (!content.empty()) EXPECT_EQ(single.body.data(), storage);
+    if (!content.empty()) {
+      EXPECT_EQ(single.body.data(), storage);
+    }
   }
 }
 
