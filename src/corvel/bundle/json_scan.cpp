@@ -12,6 +12,14 @@
 namespace corvel::bundle {
 namespace {
 
+// The parser's message without its "[json.exception...] " prefix.
+vantle::Error ParseError(std::size_t position, const nlohmann::detail::exception& error) {
+  std::string message = error.what();
+  if (const std::size_t close = message.find("] "); close != std::string::npos) message.erase(0, close + 2);
+  return vantle::Error(message.empty() ? "invalid JSON at byte " + std::to_string(position) : message,
+                       vantle::ErrorKind::Decode);
+}
+
 class EntryScanner {
  public:
   using json = nlohmann::json;
@@ -38,10 +46,7 @@ class EntryScanner {
   bool start_array(std::size_t) { return Open(); }
   bool end_array() { return Close(); }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
-    std::string message = error.what();
-    if (const std::size_t close = message.find("] "); close != std::string::npos) message.erase(0, close + 2);
-    error_ = vantle::Error(message.empty() ? "invalid JSON at byte " + std::to_string(position) : message,
-                           vantle::ErrorKind::Decode);
+    error_ = ParseError(position, error);
     return false;
   }
 
@@ -96,10 +101,7 @@ class TreeReader {
   bool start_array(std::size_t) { return Open(Tree::array()); }
   bool end_array() { return Close(); }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
-    std::string message = error.what();
-    if (const std::size_t close = message.find("] "); close != std::string::npos) message.erase(0, close + 2);
-    error_ = vantle::Error(message.empty() ? "invalid JSON at byte " + std::to_string(position) : message,
-                           vantle::ErrorKind::Decode);
+    error_ = ParseError(position, error);
     return false;
   }
 
