@@ -1,7 +1,9 @@
 // The host's configuration files shared with other processes: real processes
 // change them at the same time as corvel-local, and nothing any of them stored
 // is lost. corvel-local talks to corvel-devservice on the fixed local port.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +24,6 @@
 #include "e2e/login_state.hpp"
 #include "fixture.hpp"
 #include "hostlib/configuration/core_config.hpp"
-#include "hostlib/configuration/file_lock.hpp"
 #include "server.hpp"
 #include "support/temp_dir.hpp"
 
@@ -177,16 +178,18 @@ TEST_F(SharedConfigTest, AWriterChangingTheSpaceDuringARefreshKeepsItsChange) {
 
 TEST_F(SharedConfigTest, AKilledLockHolderDoesNotBlockTheNextRun) {
   LogInWithStaleToken();
+  // The lock the store takes: flock on "<file>.lock" beside the file.
+  const std::string lockPath = CFConfigFile(home_.path()).string() + ".lock";
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t holder = ::fork();
   ASSERT_GE(holder, 0);
   if (holder == 0) {
-    // Holds the Cloud Foundry file's lock until it is killed.
+    // Holds the Cloud Foundry file's lock until it is killed. Only system calls
+    // here: the stand-in's threads may hold the allocator's lock at the fork.
     ::close(ready[0]);
-    vantle::configuration::FileLock lock(CFConfigFile(home_.path()).string());
-    auto held = lock.Acquire();
-    const char state = held ? 'y' : 'n';
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const char state = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
     if (::write(ready[1], &state, 1) != 1) ::_exit(2);
     for (;;) ::pause();
   }
@@ -227,6 +230,9 @@ void SetOwnKeys(const fs::path& home, int index) {
 
 TEST_F(SharedConfigTest, EightProcessesSettingDifferentKeysLoseNone) {
   WriteLoginState(home_.path(), Login());
+  // The children are forks of this process and use the allocator: no other
+  // thread may be running when they are made, so the unused stand-in goes.
+  service_->Stop();
   int start[2];
   ASSERT_EQ(::pipe(start), 0);
   std::vector<pid_t> children;

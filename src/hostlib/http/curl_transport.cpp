@@ -414,6 +414,11 @@ Result<Response> CurlTransport::SendToSink(const Request& request, const BodySin
 }  // namespace
 
 std::unique_ptr<Transport> NewCurlTransport(const TransportOptions& options) {
+  // libcurl (and the TLS library under it) is set up before the transport
+  // exists, so that its exit-time clean-up runs after the transport's: a
+  // transport that outlives the program's main returns stops its transfer
+  // thread while the TLS library can still free that thread's state.
+  if (SystemCurl()) GlobalInit();
   return std::make_unique<CurlTransport>(options);
 }
 
