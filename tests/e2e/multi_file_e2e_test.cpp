@@ -47,9 +47,9 @@ TEST_F(MultiFileE2ETest, GeneratesThroughCorvel) {
 }
 
 TEST_F(MultiFileE2ETest, TheRootFileAloneFailsAtTheService) {
-  httplib::Client client("127.0.0.1", kLocalPort);
+  httplib::Client client("127.0.0.1", LocalPort());
   const httplib::Headers headers = {
-      {"Host", "devservice.us-south.localhost:" + std::to_string(kLocalPort)},
+      {"Host", "devservice.us-south.localhost:" + std::to_string(LocalPort())},
       {"Authorization", "Bearer " + ExampleWorld::AccessToken()},
   };
   const httplib::MultipartFormDataItems form = {
