@@ -47,24 +47,40 @@ class SharedConfigTest : public ::testing::Test {
     auto fixture = corvel::devservice::ParseFixture(world.dump(), ExampleWorld::Examples());
     ASSERT_TRUE(fixture) << fixture.error().message;
     corvel::devservice::ServerSettings settings;
-    settings.port = kLocalPort;
     settings.logFile = (log_ / "requests.log").string();
     auto server = corvel::devservice::Server::Start(std::move(*fixture), settings);
     ASSERT_TRUE(server) << server.error().message;
     service_ = std::move(*server);
   }
 
-  // Logged in with an access token the service no longer accepts.
-  void LogInWithStaleToken(const std::string& uaaEndpoint = LocalURL("uaa.localhost")) {
+  // "http://<host>:<this test's stand-in's port>".
+  std::string ServiceURL(const std::string& host) const {
+    return "http://" + host + ":" + std::to_string(service_->Port());
+  }
+
+  // The demo login, pointed at this test's stand-in.
+  LoginState Login() const {
     LoginState login = DemoLogin();
+    login.target = ServiceURL("api.ng.localhost");
+    login.uaaEndpoint = ServiceURL("uaa.localhost");
+    return login;
+  }
+
+  // Logged in with an access token the service no longer accepts; the token
+  // endpoint is the stand-in's unless `uaaEndpoint` names another.
+  void LogInWithStaleToken(const std::string& uaaEndpoint = "") {
+    LoginState login = Login();
     login.accessToken = "bearer stale-token";
-    login.uaaEndpoint = uaaEndpoint;
+    if (!uaaEndpoint.empty()) login.uaaEndpoint = uaaEndpoint;
     WriteLoginState(home_.path(), login);
   }
 
   ProcessOutcome Corvel(const std::vector<std::string>& args) {
     std::map<std::string, std::string> environment = {
-        {"VANTLE_HOME", home_.str()}, {"HOME", home_.str()}, {"VANTLE_COLOR", "false"}};
+        {"VANTLE_HOME", home_.str()},
+        {"HOME", home_.str()},
+        {"VANTLE_COLOR", "false"},
+        {"CORVEL_LOCAL_PORT", std::to_string(service_->Port())}};
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
       if (const char* value = std::getenv(name)) environment[name] = value;
     }
@@ -211,7 +227,7 @@ void SetOwnKeys(const fs::path& home, int index) {
 }
 
 TEST_F(SharedConfigTest, EightProcessesSettingDifferentKeysLoseNone) {
-  WriteLoginState(home_.path(), DemoLogin());
+  WriteLoginState(home_.path(), Login());
   int start[2];
   ASSERT_EQ(::pipe(start), 0);
   std::vector<pid_t> children;
