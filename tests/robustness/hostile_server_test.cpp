@@ -23,8 +23,8 @@
 
 #include "corvel/api/cloud_foundry_api.hpp"
 #include "corvel/api/corvel_client.hpp"
-#include "corvel/api/english_texts.hpp"
 #include "corvel/api/openapi_validator.hpp"
+#include "corvel/english_texts.hpp"
 #include "hostlib/http/test_server.hpp"
 #include "hostlib/http/transport.hpp"
 #include "support/temp_dir.hpp"
@@ -238,7 +238,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) { return tex
 
 class HostileServerTest : public ::testing::Test {
  protected:
-  HostileServerTest() { testing::UseEnglishTexts(); }
+  HostileServerTest() { corvel::testing::UseEnglishTexts(); }
 
   std::unique_ptr<vantle::http::Transport> transport = vantle::http::NewCurlTransport();
 };

@@ -16,6 +16,7 @@
 #include "corvel/api/endpoints.hpp"
 #include "corvel/api/error_text.hpp"
 #include "corvel/api/plain_request.hpp"
+#include "corvel/api/record_decoder.hpp"
 #include "corvel/api/task_pool.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "hostlib/common/json_reader.hpp"
@@ -36,11 +37,6 @@ constexpr std::string_view kSpecVariable = "OPENAPI_SPEC";
 // Applications checked at once by `sdk list`; each check is a chain of up to
 // three requests, so this is also the bound on its requests in flight.
 constexpr std::size_t kChecksAtOnce = 8;
-
-template <class Record>
-ResponseDecoder DecoderFor(Record& record) {
-  return [&record](std::string_view body) { return models::Decode(body, record); };
-}
 
 // An environment answer is an error when the request failed or when the body is
 // a Cloud Foundry error record, which always names its "error_code".
@@ -99,14 +95,14 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
     const auto result = request->Get(api + "/v2/users/" + PathEscape(userGUID) + "/spaces", DecoderFor(spaces));
     if (const auto errors = PageErrors(result); !errors.empty()) {
       return vantle::Fail(T("UnableToGetGUID_SPACE_ERROR",
-                            {{"SPACE", ColorizeBold(space, vantle::terminal::Blue)},
+                            {{"SPACE", vantle::terminal::BoldBlue(space)},
                              {"ERROR", Colorize(ErrorListText(errors), vantle::terminal::White)}}));
     }
     for (const auto& resource : spaces.Resources) {
       if (resource.Entity.Name == space) return resource.Metadata.GUID;
     }
-    return vantle::Fail(T("SpaceNotInOrg_SPACE_ORG", {{"SPACE", ColorizeBold(space, vantle::terminal::Blue)},
-                                                      {"ORG", ColorizeBold(org, vantle::terminal::Blue)}}));
+    return vantle::Fail(T("SpaceNotInOrg_SPACE_ORG", {{"SPACE", vantle::terminal::BoldBlue(space)},
+                                                      {"ORG", vantle::terminal::BoldBlue(org)}}));
   }
 
   vantle::Result<TablePtr> GetValidatedAppsWithURLs(const std::string& spaceGUID) override {
@@ -136,7 +132,7 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
     const auto& routes = env.ApplicationEnv.VCAPApplication.ApplicationURIs;
     const auto specPath = SpecPath(env.EnvironmentJSON);
     if (routes.empty() || specPath.empty()) {
-      return T("EnvNotSet_ENV", {{"ENV", ColorizeBold(kSpecVariable, vantle::terminal::Blue)}});
+      return T("EnvNotSet_ENV", {{"ENV", vantle::terminal::BoldBlue(kSpecVariable)}});
     }
     const std::string url = urlProtocol + routes.front() + specPath;
     if (isValidEndpoint(url)) return url;

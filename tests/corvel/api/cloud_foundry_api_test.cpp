@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "capture_stdout.hpp"
-#include "english_texts.hpp"
+#include "corvel/capture_output.hpp"
+#include "corvel/english_texts.hpp"
 #include "hostlib/terminal/color.hpp"
 #include "stub_server.hpp"
 
@@ -22,7 +22,7 @@ namespace {
 
 using nlohmann::json;
 using testing::Answer;
-using testing::CaptureStdout;
+using corvel::testing::CaptureOutput;
 using testing::StubServer;
 
 // A validator that finds valid exactly the documents it was told about.
@@ -88,7 +88,7 @@ const std::string kEnvNotSet = "No OpenAPI path set in environment variable `OPE
 class CloudFoundryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::UseEnglishTexts();
+    corvel::testing::UseEnglishTexts();
     vantle::terminal::SetColorsForTesting(false);
     client = NewCloudFoundryAPI(*transport, "https://api.ng.localhost", validator, "bearer xyz", [this] {
       ++refreshCalls;
@@ -234,7 +234,7 @@ TEST_F(CloudFoundryTest, TableOfTheSpaceWithAndWithoutURLs) {
   EXPECT_EQ(judge.asked, (std::multiset<std::string>{Doc("/swagger.json"), Doc("/v1swagger.json")}));
   std::string printed;
   {
-    CaptureStdout capture;
+    CaptureOutput capture;
     (*without)->Print();
     printed = capture.str();
   }
@@ -249,7 +249,7 @@ TEST_F(CloudFoundryTest, TableOfTheSpaceWithAndWithoutURLs) {
   auto with = client->GetValidatedAppsWithURLs("space-1");
   ASSERT_TRUE(with) << with.error().message;
   {
-    CaptureStdout capture;
+    CaptureOutput capture;
     (*with)->Print();
     printed = capture.str();
   }
@@ -277,7 +277,7 @@ TEST_F(CloudFoundryTest, TableBytesWithColour) {
 
   auto table = client->GetValidatedAppsWithURLs("space-1");
   ASSERT_TRUE(table) << table.error().message;
-  CaptureStdout capture;
+  CaptureOutput capture;
   (*table)->Print();
   const auto bold = [](const std::string& text, int color) {
     return "\x1b[1;" + std::to_string(color) + "m" + text + "\x1b[0m";
@@ -381,7 +381,7 @@ TEST_F(CloudFoundryTest, ASpaceGUIDIsAskedOfTheHostEndpoint) {
 }
 
 TEST(Runtime, TheBuildpackDecidesBeforeTheDetectedOne) {
-  testing::UseEnglishTexts();
+  corvel::testing::UseEnglishTexts();
   vantle::terminal::SetColorsForTesting(false);
   struct Case {
     const char* detected;
@@ -499,7 +499,7 @@ TEST_F(CloudFoundryTest, ApplicationsAreCheckedWhileTheNextPageIsFetchedAndListe
   const auto table = client->GetValidatedAppsWithoutURLs("space-1");
   ASSERT_TRUE(table) << table.error().message;
   EXPECT_TRUE(checkedBeforeTheNextPage);
-  CaptureStdout capture;
+  CaptureOutput capture;
   (*table)->Print();
   EXPECT_EQ(capture.str(), Cell("Name", 6) + Cell("State", 7) + Cell("Runtime Type", 12) + Cell("Valid", 5) + "\n" +
                                Cell("first", 6) + Cell("STOPPED", 7) + Cell("Unknown", 12) + Cell("X", 1) + "\n" +
