@@ -345,11 +345,6 @@ std::string ShortAppName(const std::string& name) {
   return name.substr(0, 26) + "...";
 }
 
-std::unique_ptr<CloudFoundryAPI> NewCloudFoundryAPI(const std::string& vtAPI, OpenAPIValidator& validator,
-                                                    const std::string& token, RefreshFunc refreshFunc) {
-  return NewCloudFoundryAPI(vantle::http::DefaultTransport(), vtAPI, validator, token, std::move(refreshFunc));
-}
-
 std::unique_ptr<CloudFoundryAPI> NewCloudFoundryAPI(vantle::http::Transport& transport, const std::string& vtAPI,
                                                     OpenAPIValidator& validator, const std::string& token,
                                                     RefreshFunc refreshFunc) {

@@ -54,8 +54,6 @@ class CloudFoundryAPI {
 };
 
 // `vtAPI` is the host's API endpoint; `validator` must outlive the client.
-std::unique_ptr<CloudFoundryAPI> NewCloudFoundryAPI(const std::string& vtAPI, OpenAPIValidator& validator,
-                                                    const std::string& token, RefreshFunc refreshFunc);
 std::unique_ptr<CloudFoundryAPI> NewCloudFoundryAPI(vantle::http::Transport& transport, const std::string& vtAPI,
                                                     OpenAPIValidator& validator, const std::string& token,
                                                     RefreshFunc refreshFunc);

@@ -229,11 +229,6 @@ std::string getSdkFilename(const std::string& directory, const std::string& name
   return vantle::path::Join({directory, name + ".zip"});
 }
 
-std::unique_ptr<Corvel> NewCorvel(const std::string& vantleAPIURL, const std::string& org, const std::string& token,
-                                  RefreshFunc refreshFunc) {
-  return NewCorvel(vantle::http::DefaultTransport(), vantleAPIURL, org, token, std::move(refreshFunc));
-}
-
 std::unique_ptr<Corvel> NewCorvel(vantle::http::Transport& transport, const std::string& vantleAPIURL,
                                   const std::string& org, const std::string& token, RefreshFunc refreshFunc) {
   return std::make_unique<corvelClient>(transport, vantleAPIURL, org, token, std::move(refreshFunc));

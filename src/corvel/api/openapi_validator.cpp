@@ -141,11 +141,6 @@ ValidationOutcome getErrorMessageFromValidateResponse(const models::OpenAPIValid
   }
 }
 
-std::unique_ptr<OpenAPIValidator> NewOpenAPIValidator(const std::string& vantleAPIURL, const std::string& org,
-                                                      const std::string& token, RefreshFunc refreshFunc) {
-  return NewOpenAPIValidator(vantle::http::DefaultTransport(), vantleAPIURL, org, token, std::move(refreshFunc));
-}
-
 std::unique_ptr<OpenAPIValidator> NewOpenAPIValidator(vantle::http::Transport& transport,
                                                       const std::string& vantleAPIURL, const std::string& org,
                                                       const std::string& token, RefreshFunc refreshFunc) {

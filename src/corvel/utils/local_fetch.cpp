@@ -87,8 +87,4 @@ vantle::Result<LocalSpec> GetSpecFromLocalhost(std::string_view url, vantle::htt
   return LocalSpec{std::move(response->body), std::move(*contentType)};
 }
 
-vantle::Result<LocalSpec> GetSpecFromLocalhost(std::string_view url) {
-  return GetSpecFromLocalhost(url, vantle::http::DefaultTransport());
-}
-
 }  // namespace corvel::utils

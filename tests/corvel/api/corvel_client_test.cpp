@@ -382,9 +382,11 @@ TEST(SdkFilename, JoinsAndCleansTheDirectoryAndName) {
 }
 
 TEST(RefreshAndFormatToken, CleansTheNewTokenAndPassesErrorsOn) {
-  auto ok = NewCorvel("https://api.ng.localhost", "acme", "t", [] { return vantle::Result<std::string>("bearer n"); });
+  const std::unique_ptr<vantle::http::Transport> transport = vantle::http::NewCurlTransport();
+  auto ok = NewCorvel(*transport, "https://api.ng.localhost", "acme", "t",
+                      [] { return vantle::Result<std::string>("bearer n"); });
   EXPECT_EQ(ok->refreshAndFormatToken().value(), "Bearer n");
-  auto failing = NewCorvel("https://api.ng.localhost", "acme", "t", [] {
+  auto failing = NewCorvel(*transport, "https://api.ng.localhost", "acme", "t", [] {
     return vantle::Result<std::string>(vantle::Fail("session ended"));
   });
   EXPECT_EQ(failing->refreshAndFormatToken().error().message, "session ended");
