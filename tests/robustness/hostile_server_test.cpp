@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -223,7 +224,10 @@ const std::vector<Operation>& Operations() {
        }},
       {"wait for the job", [](Clients& c, const std::string&) { return Outcome(c.generator->WaitForSDKJobToFinish("job-1")); }},
       {"list the space's apps",
-       [](Clients& c, const std::string&) { return Outcome(c.cloudFoundry->GetValidatedAppsWithURLs("space-1")); }},
+       [](Clients& c, const std::string&) {
+         std::ostringstream out;
+         return Outcome(c.cloudFoundry->GetValidatedAppsWithURLs("space-1", out));
+       }},
       {"find the space",
        [](Clients& c, const std::string& base) {
          return Outcome(c.cloudFoundry->GetSpaceGUIDFromUserGUID(base, "dev", "user-1", "org"));

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <iostream>
+#include <ostream>
 #include <limits>
 #include <optional>
 #include <set>
@@ -105,12 +105,12 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
                                                       {"ORG", vantle::terminal::BoldBlue(org)}}));
   }
 
-  vantle::Result<TablePtr> GetValidatedAppsWithURLs(const std::string& spaceGUID) override {
-    return ValidatedApps(spaceGUID, true);
+  vantle::Result<TablePtr> GetValidatedAppsWithURLs(const std::string& spaceGUID, std::ostream& out) override {
+    return ValidatedApps(spaceGUID, true, out);
   }
 
-  vantle::Result<TablePtr> GetValidatedAppsWithoutURLs(const std::string& spaceGUID) override {
-    return ValidatedApps(spaceGUID, false);
+  vantle::Result<TablePtr> GetValidatedAppsWithoutURLs(const std::string& spaceGUID, std::ostream& out) override {
+    return ValidatedApps(spaceGUID, false, out);
   }
 
   vantle::Result<std::string> getOpenAPIEndpoint(const models::CFAppsResource& app,
@@ -141,14 +141,14 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
 
   vantle::Result<TablePtr> prettyPrintAppsWithURLs(OpenAPIValidator& validator,
                                                    const std::vector<models::CFAppsResource>& apps,
-                                                   const std::string& apiURL) override {
-    return BuildTable(validator, apps, apiURL, true);
+                                                   const std::string& apiURL, std::ostream& out) override {
+    return BuildTable(validator, apps, apiURL, true, out);
   }
 
   vantle::Result<TablePtr> prettyPrintAppsWithoutURLs(OpenAPIValidator& validator,
                                                       const std::vector<models::CFAppsResource>& apps,
-                                                      const std::string& apiURL) override {
-    return BuildTable(validator, apps, apiURL, false);
+                                                      const std::string& apiURL, std::ostream& out) override {
+    return BuildTable(validator, apps, apiURL, false, out);
   }
 
  private:
@@ -192,8 +192,8 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
   // the next page is fetched. The outcome is the one of a walk of all pages
   // followed by a check of each application in turn: a page error first, then
   // an empty space, then the first application in page order whose check failed.
-  vantle::Result<TablePtr> ValidatedApps(const std::string& spaceGUID, bool withURLs) {
-    AppTable table(*this, validator, apiURL, withURLs);
+  vantle::Result<TablePtr> ValidatedApps(const std::string& spaceGUID, bool withURLs, std::ostream& out) {
+    AppTable table(*this, validator, apiURL, withURLs, out);
     std::optional<std::int64_t> total;
     auto walked = WalkApps(spaceGUID, [&](const models::CloudFoundryAppsAPIResponse& page) {
       if (!total) total = page.TotalResults;
@@ -209,8 +209,8 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
   }
 
   vantle::Result<TablePtr> BuildTable(OpenAPIValidator& validator, const std::vector<models::CFAppsResource>& apps,
-                                      const std::string& apiURL, bool withURLs) {
-    AppTable table(*this, validator, apiURL, withURLs);
+                                      const std::string& apiURL, bool withURLs, std::ostream& out) {
+    AppTable table(*this, validator, apiURL, withURLs, out);
     for (const auto& app : apps) table.Add(app);
     return table.Finish();
   }
@@ -251,8 +251,14 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
   // every later row, as it does when the rows are decided one after another.
   class AppTable {
    public:
-    AppTable(cloudFoundryAPI& client, OpenAPIValidator& validator, const std::string& apiURL, bool withURLs)
-        : client_(client), validator_(validator), apiURL_(apiURL), withURLs_(withURLs), pool_(kChecksAtOnce) {}
+    AppTable(cloudFoundryAPI& client, OpenAPIValidator& validator, const std::string& apiURL, bool withURLs,
+             std::ostream& out)
+        : client_(client),
+          validator_(validator),
+          apiURL_(apiURL),
+          withURLs_(withURLs),
+          out_(out),
+          pool_(kChecksAtOnce) {}
 
     void Add(const models::CFAppsResource& app) {
       Slot& slot = slots_.emplace_back(app, slots_.size());
@@ -276,7 +282,7 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
       pool_.Wait();
       std::vector<std::string> headers{T("Name"), T("State"), T("Runtime Type"), T("Valid")};
       if (withURLs_) headers.push_back(T("Open API URL"));
-      auto table = vantle::terminal::NewPrintableTable(std::cout, std::move(headers));
+      auto table = vantle::terminal::NewPrintableTable(out_, std::move(headers));
       for (auto& slot : slots_) {
         if (!slot.row) continue;  // skipped, after a failure that was returned already
         if (!*slot.row) return std::unexpected(slot.row->error());
@@ -297,6 +303,7 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
     OpenAPIValidator& validator_;
     const std::string& apiURL_;
     const bool withURLs_;
+    std::ostream& out_;
     // A deque keeps every slot in place while more are added.
     std::deque<Slot> slots_;
     std::atomic<std::size_t> firstFailure_{std::numeric_limits<std::size_t>::max()};
