@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,8 +24,8 @@
 
 #include "corvel/api/cloud_foundry_api.hpp"
 #include "corvel/api/corvel_client.hpp"
-#include "corvel/api/english_texts.hpp"
 #include "corvel/api/openapi_validator.hpp"
+#include "corvel/english_texts.hpp"
 #include "hostlib/http/test_server.hpp"
 #include "hostlib/http/transport.hpp"
 #include "support/temp_dir.hpp"
@@ -223,7 +224,10 @@ const std::vector<Operation>& Operations() {
        }},
       {"wait for the job", [](Clients& c, const std::string&) { return Outcome(c.generator->WaitForSDKJobToFinish("job-1")); }},
       {"list the space's apps",
-       [](Clients& c, const std::string&) { return Outcome(c.cloudFoundry->GetValidatedAppsWithURLs("space-1")); }},
+       [](Clients& c, const std::string&) {
+         std::ostringstream out;
+         return Outcome(c.cloudFoundry->GetValidatedAppsWithURLs("space-1", out));
+       }},
       {"find the space",
        [](Clients& c, const std::string& base) {
          return Outcome(c.cloudFoundry->GetSpaceGUIDFromUserGUID(base, "dev", "user-1", "org"));
@@ -238,7 +242,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) { return tex
 
 class HostileServerTest : public ::testing::Test {
  protected:
-  HostileServerTest() { testing::UseEnglishTexts(); }
+  HostileServerTest() { corvel::testing::UseEnglishTexts(); }
 
   std::unique_ptr<vantle::http::Transport> transport = vantle::http::NewCurlTransport();
 };

@@ -2,18 +2,19 @@
 
 namespace corvel::api {
 
-namespace {
-
-std::string CapitalizeFirstBearer(std::string_view token) {
+std::string cleanTokenForCorvel(std::string_view token) {
   std::string result(token);
   if (const auto at = result.find("bearer"); at != std::string::npos) result[at] = 'B';
   return result;
 }
 
-}  // namespace
+std::string cleanTokenForOpenAPIValidator(std::string_view token) { return cleanTokenForCorvel(token); }
 
-std::string cleanTokenForCorvel(std::string_view token) { return CapitalizeFirstBearer(token); }
-
-std::string cleanTokenForOpenAPIValidator(std::string_view token) { return CapitalizeFirstBearer(token); }
+vantle::Result<std::string> RefreshBearerToken(const RefreshFunc& refresh) {
+  if (!refresh) return vantle::Fail("no token refresh available");
+  auto token = refresh();
+  if (!token) return token;
+  return cleanTokenForCorvel(*token);
+}
 
 }  // namespace corvel::api

@@ -5,10 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "corvel/api/token_wrapper.hpp"
+#include "hostlib/common/error.hpp"
+
 namespace corvel::api {
 
 // The first "bearer" of the text, if any, becomes "Bearer"; nothing else changes.
+// Both services take the token in this one form, so the two names are one rule.
 std::string cleanTokenForCorvel(std::string_view token);
 std::string cleanTokenForOpenAPIValidator(std::string_view token);
+
+// A fresh token from `refresh`, in the form the services expect; fails when the
+// client was made without a way to refresh or the refresh failed.
+vantle::Result<std::string> RefreshBearerToken(const RefreshFunc& refresh);
 
 }  // namespace corvel::api

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <iostream>
+#include <ostream>
 #include <limits>
 #include <optional>
 #include <set>
@@ -16,6 +16,7 @@
 #include "corvel/api/endpoints.hpp"
 #include "corvel/api/error_text.hpp"
 #include "corvel/api/plain_request.hpp"
+#include "corvel/api/record_decoder.hpp"
 #include "corvel/api/task_pool.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "hostlib/common/json_reader.hpp"
@@ -36,11 +37,6 @@ constexpr std::string_view kSpecVariable = "OPENAPI_SPEC";
 // Applications checked at once by `sdk list`; each check is a chain of up to
 // three requests, so this is also the bound on its requests in flight.
 constexpr std::size_t kChecksAtOnce = 8;
-
-template <class Record>
-ResponseDecoder DecoderFor(Record& record) {
-  return [&record](std::string_view body) { return models::Decode(body, record); };
-}
 
 // An environment answer is an error when the request failed or when the body is
 // a Cloud Foundry error record, which always names its "error_code".
@@ -99,22 +95,22 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
     const auto result = request->Get(api + "/v2/users/" + PathEscape(userGUID) + "/spaces", DecoderFor(spaces));
     if (const auto errors = PageErrors(result); !errors.empty()) {
       return vantle::Fail(T("UnableToGetGUID_SPACE_ERROR",
-                            {{"SPACE", ColorizeBold(space, vantle::terminal::Blue)},
+                            {{"SPACE", vantle::terminal::BoldBlue(space)},
                              {"ERROR", Colorize(ErrorListText(errors), vantle::terminal::White)}}));
     }
     for (const auto& resource : spaces.Resources) {
       if (resource.Entity.Name == space) return resource.Metadata.GUID;
     }
-    return vantle::Fail(T("SpaceNotInOrg_SPACE_ORG", {{"SPACE", ColorizeBold(space, vantle::terminal::Blue)},
-                                                      {"ORG", ColorizeBold(org, vantle::terminal::Blue)}}));
+    return vantle::Fail(T("SpaceNotInOrg_SPACE_ORG", {{"SPACE", vantle::terminal::BoldBlue(space)},
+                                                      {"ORG", vantle::terminal::BoldBlue(org)}}));
   }
 
-  vantle::Result<TablePtr> GetValidatedAppsWithURLs(const std::string& spaceGUID) override {
-    return ValidatedApps(spaceGUID, true);
+  vantle::Result<TablePtr> GetValidatedAppsWithURLs(const std::string& spaceGUID, std::ostream& out) override {
+    return ValidatedApps(spaceGUID, true, out);
   }
 
-  vantle::Result<TablePtr> GetValidatedAppsWithoutURLs(const std::string& spaceGUID) override {
-    return ValidatedApps(spaceGUID, false);
+  vantle::Result<TablePtr> GetValidatedAppsWithoutURLs(const std::string& spaceGUID, std::ostream& out) override {
+    return ValidatedApps(spaceGUID, false, out);
   }
 
   vantle::Result<std::string> getOpenAPIEndpoint(const models::CFAppsResource& app,
@@ -136,7 +132,7 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
     const auto& routes = env.ApplicationEnv.VCAPApplication.ApplicationURIs;
     const auto specPath = SpecPath(env.EnvironmentJSON);
     if (routes.empty() || specPath.empty()) {
-      return T("EnvNotSet_ENV", {{"ENV", ColorizeBold(kSpecVariable, vantle::terminal::Blue)}});
+      return T("EnvNotSet_ENV", {{"ENV", vantle::terminal::BoldBlue(kSpecVariable)}});
     }
     const std::string url = urlProtocol + routes.front() + specPath;
     if (isValidEndpoint(url)) return url;
@@ -145,14 +141,14 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
 
   vantle::Result<TablePtr> prettyPrintAppsWithURLs(OpenAPIValidator& validator,
                                                    const std::vector<models::CFAppsResource>& apps,
-                                                   const std::string& apiURL) override {
-    return BuildTable(validator, apps, apiURL, true);
+                                                   const std::string& apiURL, std::ostream& out) override {
+    return BuildTable(validator, apps, apiURL, true, out);
   }
 
   vantle::Result<TablePtr> prettyPrintAppsWithoutURLs(OpenAPIValidator& validator,
                                                       const std::vector<models::CFAppsResource>& apps,
-                                                      const std::string& apiURL) override {
-    return BuildTable(validator, apps, apiURL, false);
+                                                      const std::string& apiURL, std::ostream& out) override {
+    return BuildTable(validator, apps, apiURL, false, out);
   }
 
  private:
@@ -196,8 +192,8 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
   // the next page is fetched. The outcome is the one of a walk of all pages
   // followed by a check of each application in turn: a page error first, then
   // an empty space, then the first application in page order whose check failed.
-  vantle::Result<TablePtr> ValidatedApps(const std::string& spaceGUID, bool withURLs) {
-    AppTable table(*this, validator, apiURL, withURLs);
+  vantle::Result<TablePtr> ValidatedApps(const std::string& spaceGUID, bool withURLs, std::ostream& out) {
+    AppTable table(*this, validator, apiURL, withURLs, out);
     std::optional<std::int64_t> total;
     auto walked = WalkApps(spaceGUID, [&](const models::CloudFoundryAppsAPIResponse& page) {
       if (!total) total = page.TotalResults;
@@ -213,8 +209,8 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
   }
 
   vantle::Result<TablePtr> BuildTable(OpenAPIValidator& validator, const std::vector<models::CFAppsResource>& apps,
-                                      const std::string& apiURL, bool withURLs) {
-    AppTable table(*this, validator, apiURL, withURLs);
+                                      const std::string& apiURL, bool withURLs, std::ostream& out) {
+    AppTable table(*this, validator, apiURL, withURLs, out);
     for (const auto& app : apps) table.Add(app);
     return table.Finish();
   }
@@ -255,8 +251,14 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
   // every later row, as it does when the rows are decided one after another.
   class AppTable {
    public:
-    AppTable(cloudFoundryAPI& client, OpenAPIValidator& validator, const std::string& apiURL, bool withURLs)
-        : client_(client), validator_(validator), apiURL_(apiURL), withURLs_(withURLs), pool_(kChecksAtOnce) {}
+    AppTable(cloudFoundryAPI& client, OpenAPIValidator& validator, const std::string& apiURL, bool withURLs,
+             std::ostream& out)
+        : client_(client),
+          validator_(validator),
+          apiURL_(apiURL),
+          withURLs_(withURLs),
+          out_(out),
+          pool_(kChecksAtOnce) {}
 
     void Add(const models::CFAppsResource& app) {
       Slot& slot = slots_.emplace_back(app, slots_.size());
@@ -280,7 +282,7 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
       pool_.Wait();
       std::vector<std::string> headers{T("Name"), T("State"), T("Runtime Type"), T("Valid")};
       if (withURLs_) headers.push_back(T("Open API URL"));
-      auto table = vantle::terminal::NewPrintableTable(std::cout, std::move(headers));
+      auto table = vantle::terminal::NewPrintableTable(out_, std::move(headers));
       for (auto& slot : slots_) {
         if (!slot.row) continue;  // skipped, after a failure that was returned already
         if (!*slot.row) return std::unexpected(slot.row->error());
@@ -301,6 +303,7 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
     OpenAPIValidator& validator_;
     const std::string& apiURL_;
     const bool withURLs_;
+    std::ostream& out_;
     // A deque keeps every slot in place while more are added.
     std::deque<Slot> slots_;
     std::atomic<std::size_t> firstFailure_{std::numeric_limits<std::size_t>::max()};
@@ -347,11 +350,6 @@ std::string getRuntime(const std::string& detectedBuildpack, const std::string& 
 std::string ShortAppName(const std::string& name) {
   if (name.size() < 30) return name;
   return name.substr(0, 26) + "...";
-}
-
-std::unique_ptr<CloudFoundryAPI> NewCloudFoundryAPI(const std::string& vtAPI, OpenAPIValidator& validator,
-                                                    const std::string& token, RefreshFunc refreshFunc) {
-  return NewCloudFoundryAPI(vantle::http::DefaultTransport(), vtAPI, validator, token, std::move(refreshFunc));
 }
 
 std::unique_ptr<CloudFoundryAPI> NewCloudFoundryAPI(vantle::http::Transport& transport, const std::string& vtAPI,

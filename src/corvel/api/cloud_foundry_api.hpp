@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,24 +39,22 @@ class CloudFoundryAPI {
                                                                const std::string& userGUID,
                                                                const std::string& org) = 0;
   // The table of the space's applications, unprinted, with or without the column
-  // of document URLs.
-  virtual vantle::Result<TablePtr> GetValidatedAppsWithURLs(const std::string& spaceGUID) = 0;
-  virtual vantle::Result<TablePtr> GetValidatedAppsWithoutURLs(const std::string& spaceGUID) = 0;
+  // of document URLs; it prints to `out` (the stream of the command's UI).
+  virtual vantle::Result<TablePtr> GetValidatedAppsWithURLs(const std::string& spaceGUID, std::ostream& out) = 0;
+  virtual vantle::Result<TablePtr> GetValidatedAppsWithoutURLs(const std::string& spaceGUID, std::ostream& out) = 0;
   virtual void SetAPIURL(std::string url) = 0;
   // The URL of an application's document, or the message telling why it has none.
   virtual vantle::Result<std::string> getOpenAPIEndpoint(const models::CFAppsResource& app,
                                                          const std::string& apiURL) = 0;
   virtual vantle::Result<TablePtr> prettyPrintAppsWithURLs(OpenAPIValidator& validator,
                                                            const std::vector<models::CFAppsResource>& apps,
-                                                           const std::string& apiURL) = 0;
+                                                           const std::string& apiURL, std::ostream& out) = 0;
   virtual vantle::Result<TablePtr> prettyPrintAppsWithoutURLs(OpenAPIValidator& validator,
                                                               const std::vector<models::CFAppsResource>& apps,
-                                                              const std::string& apiURL) = 0;
+                                                              const std::string& apiURL, std::ostream& out) = 0;
 };
 
 // `vtAPI` is the host's API endpoint; `validator` must outlive the client.
-std::unique_ptr<CloudFoundryAPI> NewCloudFoundryAPI(const std::string& vtAPI, OpenAPIValidator& validator,
-                                                    const std::string& token, RefreshFunc refreshFunc);
 std::unique_ptr<CloudFoundryAPI> NewCloudFoundryAPI(vantle::http::Transport& transport, const std::string& vtAPI,
                                                     OpenAPIValidator& validator, const std::string& token,
                                                     RefreshFunc refreshFunc);

@@ -9,6 +9,7 @@
 #include "corvel/api/error_text.hpp"
 #include "corvel/api/local_file.hpp"
 #include "corvel/api/plain_request.hpp"
+#include "corvel/api/record_decoder.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "hostlib/common/path.hpp"
 #include "hostlib/http/url.hpp"
@@ -30,7 +31,7 @@ constexpr int kMaxPausedPolls = 20;
 bool IsAccepted(long status) { return status >= 200 && status <= 202; }
 
 std::string UnableToSave(const std::string& filename, const vantle::Error& error) {
-  return T("UnableToSaveSDK_FILENAME_ERROR", {{"FILENAME", ColorizeBold(filename, vantle::terminal::Blue)},
+  return T("UnableToSaveSDK_FILENAME_ERROR", {{"FILENAME", vantle::terminal::BoldBlue(filename)},
                                               {"ERROR", Colorize(error.message, vantle::terminal::White)}});
 }
 
@@ -176,19 +177,9 @@ class corvelClient final : public Corvel {
     return {};
   }
 
-  vantle::Result<std::string> refreshAndFormatToken() override {
-    if (!refreshFunction) return vantle::Fail("no token refresh available");
-    auto token = refreshFunction();
-    if (!token) return token;
-    return cleanTokenForCorvel(*token);
-  }
+  vantle::Result<std::string> refreshAndFormatToken() override { return RefreshBearerToken(refreshFunction); }
 
  private:
-  template <class Record>
-  static ResponseDecoder DecoderFor(Record& record) {
-    return [&record](std::string_view body) { return models::Decode(body, record); };
-  }
-
   static vantle::Result<models::CorvelResponse> SubmitOutcome(const RequestResult& result,
                                                               models::CorvelResponse response) {
     if (!result.response) return vantle::Fail(T("UnexpectedError"));
@@ -236,11 +227,6 @@ vantle::Error getErrorMessageFromCorvelHTTPResponse(const vantle::http::Response
 
 std::string getSdkFilename(const std::string& directory, const std::string& name, const std::string& /*platform*/) {
   return vantle::path::Join({directory, name + ".zip"});
-}
-
-std::unique_ptr<Corvel> NewCorvel(const std::string& vantleAPIURL, const std::string& org, const std::string& token,
-                                  RefreshFunc refreshFunc) {
-  return NewCorvel(vantle::http::DefaultTransport(), vantleAPIURL, org, token, std::move(refreshFunc));
 }
 
 std::unique_ptr<Corvel> NewCorvel(vantle::http::Transport& transport, const std::string& vantleAPIURL,

@@ -49,8 +49,6 @@ class Corvel {
 
 // `vantleAPIURL` is the host's API endpoint, `org` the current organisation's
 // name, `token` the Authorization value and `refreshFunc` the host's refresh.
-std::unique_ptr<Corvel> NewCorvel(const std::string& vantleAPIURL, const std::string& org, const std::string& token,
-                                  RefreshFunc refreshFunc);
 std::unique_ptr<Corvel> NewCorvel(vantle::http::Transport& transport, const std::string& vantleAPIURL,
                                   const std::string& org, const std::string& token, RefreshFunc refreshFunc);
 

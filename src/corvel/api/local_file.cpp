@@ -6,8 +6,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <random>
+
+#include "hostlib/common/system_reason.hpp"
 
 namespace corvel::api {
 
@@ -15,8 +16,7 @@ namespace {
 
 // "<operation> <path>: <reason>", the reason in lower case as the host prints it.
 vantle::Error SystemError(const char* operation, const std::string& path, int error) {
-  std::string reason = std::strerror(error);
-  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+  const std::string reason = vantle::SystemReason(error);
   const auto kind = error == ENOENT ? vantle::ErrorKind::NotFound
                     : (error == EACCES || error == EPERM) ? vantle::ErrorKind::PermissionDenied
                                                           : vantle::ErrorKind::Generic;

@@ -8,6 +8,7 @@
 #include "corvel/api/error_text.hpp"
 #include "corvel/api/local_file.hpp"
 #include "corvel/api/plain_request.hpp"
+#include "corvel/api/record_decoder.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "hostlib/terminal/color.hpp"
 
@@ -91,18 +92,9 @@ class openAPIValidator final : public OpenAPIValidator {
     return AnswersOK(transport_, openAPIURL) && ValidateOpenAPIDefinitionFromURL(openAPIURL).has_value();
   }
 
-  vantle::Result<std::string> refreshAndFormatToken() override {
-    if (!refreshFunction) return vantle::Fail("no token refresh available");
-    auto token = refreshFunction();
-    if (!token) return token;
-    return cleanTokenForOpenAPIValidator(*token);
-  }
+  vantle::Result<std::string> refreshAndFormatToken() override { return RefreshBearerToken(refreshFunction); }
 
  private:
-  static ResponseDecoder DecoderFor(models::OpenAPIValidatorResponse& response) {
-    return [&response](std::string_view body) { return models::Decode(body, response); };
-  }
-
   vantle::http::Transport& transport_;
   std::string apiURL;
   std::unique_ptr<TokenWrapper> request;
@@ -119,7 +111,7 @@ ValidationOutcome getErrorMessageFromValidateResponse(const models::OpenAPIValid
   switch (status) {
     case 200: {
       auto text = T("STATUS_DETAILS",
-                    {{"STATUS", ColorizeBold(response.Status, vantle::terminal::Blue)},
+                    {{"STATUS", vantle::terminal::BoldBlue(response.Status)},
                      {"DETAILS", ColorizeBold(PrintFormattedJSON(models::Encode(response.Details)),
                                               vantle::terminal::Red)}});
       // An answer that did not decode judged nothing, whatever its status said.
@@ -147,11 +139,6 @@ ValidationOutcome getErrorMessageFromValidateResponse(const models::OpenAPIValid
     default:
       return NoVerdict("An unexpected error occurred");
   }
-}
-
-std::unique_ptr<OpenAPIValidator> NewOpenAPIValidator(const std::string& vantleAPIURL, const std::string& org,
-                                                      const std::string& token, RefreshFunc refreshFunc) {
-  return NewOpenAPIValidator(vantle::http::DefaultTransport(), vantleAPIURL, org, token, std::move(refreshFunc));
 }
 
 std::unique_ptr<OpenAPIValidator> NewOpenAPIValidator(vantle::http::Transport& transport,

@@ -47,8 +47,6 @@ class OpenAPIValidator {
 
 // `vantleAPIURL` is the host's API endpoint, `org` the current organisation's
 // name, `token` the Authorization value and `refreshFunc` the host's refresh.
-std::unique_ptr<OpenAPIValidator> NewOpenAPIValidator(const std::string& vantleAPIURL, const std::string& org,
-                                                      const std::string& token, RefreshFunc refreshFunc);
 std::unique_ptr<OpenAPIValidator> NewOpenAPIValidator(vantle::http::Transport& transport,
                                                       const std::string& vantleAPIURL, const std::string& org,
                                                       const std::string& token, RefreshFunc refreshFunc);

@@ -5,19 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "corvel/bundle/reference.hpp"
 #include "hostlib/common/path.hpp"
+#include "hostlib/common/system_reason.hpp"
 
 namespace corvel::bundle {
 namespace {
-
-std::string Reason(int error) {
-  std::string reason = std::strerror(error);
-  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-  return reason;
-}
 
 // The path of `path` below `folder`, or nothing when it does not lie strictly below.
 std::optional<std::string> Below(const std::filesystem::path& folder, const std::filesystem::path& path) {
@@ -67,7 +61,7 @@ vantle::Result<std::optional<DocumentAddress>> FileSource::Locate(const Document
   const std::filesystem::path canonical = std::filesystem::canonical(lexical, error);
   if (error) {
     if (error == std::errc::no_such_file_or_directory) return vantle::Fail("names a missing file");
-    return vantle::Fail("names a file that cannot be read: " + Reason(error.value()));
+    return vantle::Fail("names a file that cannot be read: " + vantle::SystemReason(error.value()));
   }
   if (auto refused = Refusal(canonical)) return vantle::Fail(*refused);
   if (!std::filesystem::is_regular_file(canonical, error)) return vantle::Fail("names something that is not a regular file");
@@ -81,9 +75,9 @@ vantle::Result<std::optional<DocumentAddress>> FileSource::Locate(const Document
 vantle::Result<std::string> FileSource::Read(const DocumentAddress& document, std::size_t budget) {
   // Not blocking on a FIFO put in place after Locate looked, nor following a link.
   Descriptor file(::open(document.key.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
-  if (file.get() < 0) return vantle::Fail("names a file that cannot be read: " + Reason(errno));
+  if (file.get() < 0) return vantle::Fail("names a file that cannot be read: " + vantle::SystemReason(errno));
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return vantle::Fail("names a file that cannot be read: " + Reason(errno));
+  if (::fstat(file.get(), &info) != 0) return vantle::Fail("names a file that cannot be read: " + vantle::SystemReason(errno));
   if (!S_ISREG(info.st_mode)) return vantle::Fail("names something that is not a regular file");
   if (static_cast<std::uintmax_t>(info.st_size) > budget) return vantle::Fail(OverBudgetReason());
 
@@ -93,7 +87,7 @@ vantle::Result<std::string> FileSource::Read(const DocumentAddress& document, st
     const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return vantle::Fail("names a file that cannot be read: " + Reason(errno));
+      return vantle::Fail("names a file that cannot be read: " + vantle::SystemReason(errno));
     }
     if (n == 0) break;
     content.append(buffer, static_cast<std::size_t>(n));

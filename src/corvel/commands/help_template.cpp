@@ -7,13 +7,12 @@
 namespace corvel::commands {
 
 HelpHeadings TranslatedHeadings() {
-  using vantle::terminal::Blue;
-  using vantle::terminal::ColorizeBold;
+  using vantle::terminal::BoldBlue;
   return HelpHeadings{
-      .name = ColorizeBold(i18n::T("NAME:"), Blue),
+      .name = BoldBlue(i18n::T("NAME:")),
       .alias = i18n::T("ALIAS:"),
-      .usage = ColorizeBold(i18n::T("USAGE:"), Blue),
-      .options = ColorizeBold(i18n::T("OPTIONS:"), Blue),
+      .usage = BoldBlue(i18n::T("USAGE:")),
+      .options = BoldBlue(i18n::T("OPTIONS:")),
   };
 }
 

@@ -53,8 +53,8 @@ void List::Run(const vantle::cli::Context& cliContext) {
   utils::UISpinnerStart(ui, i18n::T("GettingAppsSpinnerMessage_SPACE", {{"SPACE", BoldBlue(spaceName)}}),
                         context.Locale());
 
-  const vantle::Result<api::TablePtr> table = withURLs ? cloudFoundry->GetValidatedAppsWithURLs(spaceGUID)
-                                                       : cloudFoundry->GetValidatedAppsWithoutURLs(spaceGUID);
+  const vantle::Result<api::TablePtr> table = withURLs ? cloudFoundry->GetValidatedAppsWithURLs(spaceGUID, ui.Writer())
+                                                       : cloudFoundry->GetValidatedAppsWithoutURLs(spaceGUID, ui.Writer());
   if (!table) {
     // The client's fixed text for a space without applications; a normal end.
     if (table.error().message == api::kNoAppsInSpace) {

@@ -8,8 +8,7 @@ using vantle::ToLowerASCII;
 std::string normailizeLocale(std::string_view text) {
   std::string out(text);
   if (const std::size_t dash = out.find('-'); dash != std::string::npos) out[dash] = '_';
-  for (char& c : out) c = ToLowerASCII(c);
-  return out;
+  return ToLowerASCII(out);
 }
 
 std::string supportedLocale(std::string_view text) {

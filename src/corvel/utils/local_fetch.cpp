@@ -76,7 +76,7 @@ vantle::Result<LocalSpec> GetSpecFromLocalhost(std::string_view url, vantle::htt
   if (!response) {
     using namespace vantle::terminal;
     return vantle::Fail(corvel::i18n::T("CouldNotGetSpecFromLocalHost_PATH_ERROR",
-                                        {{"PATH", ColorizeBold(url, Blue)},
+                                        {{"PATH", vantle::terminal::BoldBlue(url)},
                                          {"ERROR", Colorize(response.error().message, White)}}),
                         vantle::ErrorKind::Transport);
   }
@@ -85,10 +85,6 @@ vantle::Result<LocalSpec> GetSpecFromLocalhost(std::string_view url, vantle::htt
   std::optional<std::string> contentType = ContentTypeFor(url, response->body);
   if (!contentType) return vantle::Fail(corvel::i18n::T("UnknownSwaggerType"));
   return LocalSpec{std::move(response->body), std::move(*contentType)};
-}
-
-vantle::Result<LocalSpec> GetSpecFromLocalhost(std::string_view url) {
-  return GetSpecFromLocalhost(url, vantle::http::DefaultTransport());
 }
 
 }  // namespace corvel::utils

@@ -30,7 +30,4 @@ inline constexpr std::size_t kMaxLocalDocumentBytes = std::size_t{256} << 20;
 // YAML (UnknownSwaggerType); both messages are translated and coloured.
 vantle::Result<LocalSpec> GetSpecFromLocalhost(std::string_view url, vantle::http::Transport& transport);
 
-// The same through the program's shared transport.
-vantle::Result<LocalSpec> GetSpecFromLocalhost(std::string_view url);
-
 }  // namespace corvel::utils

@@ -71,7 +71,7 @@ vantle::Status ValidateSDKName(std::string_view name) {
   std::string shown;
   for (char c : name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
   return vantle::Fail(
-      corvel::i18n::T("InvalidSDKName_NAME", {{"NAME", vantle::terminal::ColorizeBold(shown, vantle::terminal::Blue)}}));
+      corvel::i18n::T("InvalidSDKName_NAME", {{"NAME", vantle::terminal::BoldBlue(shown)}}));
 }
 
 }  // namespace corvel::utils

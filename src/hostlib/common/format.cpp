@@ -1,5 +1,6 @@
 #include "hostlib/common/format.hpp"
 
+#include "hostlib/common/ascii_case.hpp"
 #include "hostlib/common/float_text.hpp"
 #include "hostlib/common/utf8.hpp"
 
@@ -46,7 +47,7 @@ std::string IntegerText(std::uint64_t magnitude, bool negative, const Spec& spec
   auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, base);
   std::string digits(buffer, result.ptr);
   if (upper) {
-    for (char& c : digits) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    digits = ToUpperASCII(digits);
   }
   if (spec.precision >= 0) {
     if (spec.precision == 0 && magnitude == 0) digits.clear();
@@ -97,7 +98,7 @@ std::string FloatText(double value, const Spec& spec, char verb) {
     const std::size_t bufferSize = storage.size();
     std::to_chars_result r{};
     const bool upper = verb == 'E' || verb == 'G';
-    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(verb)));
+    const char lower = ToLowerASCII(verb);
     if (lower == 'f') {
       r = std::to_chars(buffer, buffer + bufferSize, value, std::chars_format::fixed,
                         spec.precision < 0 ? 6 : spec.precision);
@@ -127,7 +128,7 @@ std::string FloatText(double value, const Spec& spec, char verb) {
     body.assign(buffer, r.ptr);
     body = FixExponent(body);
     if (upper) {
-      for (char& c : body) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      body = ToUpperASCII(body);
     }
   }
   if (!body.empty() && body[0] != '-' && body != "NaN") {

@@ -1,8 +1,8 @@
 #include "hostlib/configuration/core_config.hpp"
 
 #include <algorithm>
-#include <cctype>
 
+#include "hostlib/common/ascii_case.hpp"
 #include "hostlib/common/settings.hpp"
 #include "hostlib/configuration/disk_persistor.hpp"
 #include "hostlib/configuration/locations.hpp"
@@ -10,11 +10,6 @@
 
 namespace vantle::configuration {
 namespace {
-
-std::string ToLower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // Hands each operation to the repository of the file that holds the value.
 class configRepository final : public ReadWriter {
@@ -35,9 +30,9 @@ class configRepository final : public ReadWriter {
     return vt_->Get([](const VTConfigData& d) { return d.PluginRepos.value_or(std::vector<PluginRepo>{}); });
   }
   std::pair<PluginRepo, bool> FindPluginRepo(const std::string& name) override {
-    const std::string wanted = ToLower(name);
+    const std::string wanted = ToLowerASCII(name);
     for (const PluginRepo& repo : PluginRepos()) {
-      if (ToLower(repo.Name) == wanted) return {repo, true};
+      if (ToLowerASCII(repo.Name) == wanted) return {repo, true};
     }
     return {PluginRepo{}, false};
   }
@@ -110,11 +105,11 @@ class configRepository final : public ReadWriter {
     });
   }
   void UnSetPluginRepo(const std::string& name) override {
-    const std::string wanted = ToLower(name);
+    const std::string wanted = ToLowerASCII(name);
     vt_->Set([&](VTConfigData& d) {
       if (!d.PluginRepos) return;
       auto& repos = *d.PluginRepos;
-      const auto found = std::ranges::find_if(repos, [&](const PluginRepo& r) { return ToLower(r.Name) == wanted; });
+      const auto found = std::ranges::find_if(repos, [&](const PluginRepo& r) { return ToLowerASCII(r.Name) == wanted; });
       if (found != repos.end()) repos.erase(found);
     });
   }

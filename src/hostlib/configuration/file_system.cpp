@@ -1,18 +1,16 @@
 #include "hostlib/configuration/file_system.hpp"
 
-#include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "hostlib/common/system_reason.hpp"
+
 namespace vantle::configuration {
 
 Error SystemError(const std::string& operation, const std::string& path, int errnum) {
-  std::string reason = std::strerror(errnum);
-  // System texts read "Permission denied"; inside a sentence they start lower case.
-  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  const std::string reason = SystemReason(errnum);
   ErrorKind kind = ErrorKind::Generic;
   if (errnum == EACCES || errnum == EPERM) kind = ErrorKind::PermissionDenied;
   if (errnum == ENOENT) kind = ErrorKind::NotFound;

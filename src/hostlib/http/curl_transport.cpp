@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "hostlib/common/ascii_case.hpp"
 #include "hostlib/common/format.hpp"
 #include "hostlib/http/curl_library.hpp"
 #include "hostlib/http/transport.hpp"
@@ -61,12 +62,7 @@ bool IsValidHeaderValue(std::string_view value) {
 
 bool HasHeader(const Headers& headers, std::string_view name) {
   for (const auto& field : headers) {
-    if (field.first.size() == name.size() &&
-        std::equal(name.begin(), name.end(), field.first.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        })) {
-      return true;
-    }
+    if (EqualFold(field.first, name)) return true;
   }
   return false;
 }
@@ -82,7 +78,7 @@ std::string_view Trim(std::string_view text) {
 // "POST" becomes "Post", the way failed requests are named in messages.
 std::string OperationName(std::string_view method) {
   std::string name(method);
-  for (std::size_t i = 1; i < name.size(); ++i) name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+  for (std::size_t i = 1; i < name.size(); ++i) name[i] = ToLowerASCII(name[i]);
   return name;
 }
 

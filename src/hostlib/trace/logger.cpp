@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "hostlib/common/ascii_case.hpp"
+#include "hostlib/common/system_reason.hpp"
 #include "hostlib/i18n/translate.hpp"
 #include "hostlib/trace/null_logger.hpp"
 
@@ -63,10 +64,7 @@ std::unique_ptr<PrinterCloser> NewFileLogger(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd >= 0) return std::make_unique<loggerImpl>(fd);
 
-  std::string reason = std::strerror(errno);
-  // System texts read "No such file ..."; inside a sentence they start lower case.
-  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-  reason = "open " + path + ": " + reason;
+  const std::string reason = "open " + path + ": " + SystemReason(errno);
   auto fallback = std::make_unique<loggerImpl>(STDERR_FILENO);
   const std::string message = i18n::T("An error occurred when creating log file '{{.Path}}':\n{{.Error}}\n\n",
                                       {{"Path", path}, {"Error", reason}});

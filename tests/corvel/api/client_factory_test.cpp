@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "corvel/api/endpoints.hpp"
-#include "english_texts.hpp"
+#include "corvel/english_texts.hpp"
 #include "stub_server.hpp"
 
 namespace corvel::api {
@@ -30,7 +30,7 @@ class RecordingTransport final : public vantle::http::Transport {
 };
 
 TEST(ClientFactory, BuildsTheClientsOverItsTransportWithTheEndpointRules) {
-  testing::UseEnglishTexts();
+  corvel::testing::UseEnglishTexts();
   StubServer server;
   server.On("POST", "/corvel/api/validate", Answer{200, R"({"status": "PASS"})"});
   server.On("GET", "/corvel/api/generator/j/status", Answer{200, R"({"status": "FINISHED"})"});

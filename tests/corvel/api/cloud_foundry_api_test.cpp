@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <iostream>
+#include <sstream>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "capture_stdout.hpp"
-#include "english_texts.hpp"
+#include "corvel/english_texts.hpp"
 #include "hostlib/terminal/color.hpp"
 #include "stub_server.hpp"
 
@@ -22,7 +21,6 @@ namespace {
 
 using nlohmann::json;
 using testing::Answer;
-using testing::CaptureStdout;
 using testing::StubServer;
 
 // A validator that finds valid exactly the documents it was told about.
@@ -88,7 +86,7 @@ const std::string kEnvNotSet = "No OpenAPI path set in environment variable `OPE
 class CloudFoundryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::UseEnglishTexts();
+    corvel::testing::UseEnglishTexts();
     vantle::terminal::SetColorsForTesting(false);
     client = NewCloudFoundryAPI(*transport, "https://api.ng.localhost", validator, "bearer xyz", [this] {
       ++refreshCalls;
@@ -228,16 +226,13 @@ TEST_F(CloudFoundryTest, TableOfTheSpaceWithAndWithoutURLs) {
   client->SetAPIURL(server.URL());
   client->EnableHTTP();
 
-  auto without = client->GetValidatedAppsWithoutURLs("space-1");
+  std::ostringstream withoutOut;
+  auto without = client->GetValidatedAppsWithoutURLs("space-1", withoutOut);
   ASSERT_TRUE(without) << without.error().message;
   // Only started applications are judged.
   EXPECT_EQ(judge.asked, (std::multiset<std::string>{Doc("/swagger.json"), Doc("/v1swagger.json")}));
-  std::string printed;
-  {
-    CaptureStdout capture;
-    (*without)->Print();
-    printed = capture.str();
-  }
+  (*without)->Print();
+  std::string printed = withoutOut.str();
   const std::string check = "✓";
   EXPECT_EQ(printed, Cell("Name", 29) + Cell("State", 7) + Cell("Runtime Type", 12) + Cell("Valid", 5) + "\n" +
                          Cell("petstore", 29) + Cell("STARTED", 7) + Cell("Java", 12) + Cell(check, 2, 2) + "\n" +
@@ -246,13 +241,11 @@ TEST_F(CloudFoundryTest, TableOfTheSpaceWithAndWithoutURLs) {
                          Cell("X", 1) + "\n" + Cell(name29, 29) + Cell("UNKNOWN", 7) + Cell("Unknown", 12) +
                          Cell("X", 1) + "\n");
 
-  auto with = client->GetValidatedAppsWithURLs("space-1");
+  std::ostringstream withOut;
+  auto with = client->GetValidatedAppsWithURLs("space-1", withOut);
   ASSERT_TRUE(with) << with.error().message;
-  {
-    CaptureStdout capture;
-    (*with)->Print();
-    printed = capture.str();
-  }
+  (*with)->Print();
+  printed = withOut.str();
   EXPECT_EQ(printed, Cell("Name", 29) + Cell("State", 7) + Cell("Runtime Type", 12) + Cell("Valid", 5) +
                          Last("Open API URL") + "\n" + Cell("petstore", 29) + Cell("STARTED", 7) +
                          Cell("Java", 12) + Cell(check, 2, 5) + Last(Doc("/swagger.json")) + "\n" +
@@ -275,9 +268,9 @@ TEST_F(CloudFoundryTest, TableBytesWithColour) {
   client->SetAPIURL(server.URL());
   client->EnableHTTP();
 
-  auto table = client->GetValidatedAppsWithURLs("space-1");
+  std::ostringstream capture;
+  auto table = client->GetValidatedAppsWithURLs("space-1", capture);
   ASSERT_TRUE(table) << table.error().message;
-  CaptureStdout capture;
   (*table)->Print();
   const auto bold = [](const std::string& text, int color) {
     return "\x1b[1;" + std::to_string(color) + "m" + text + "\x1b[0m";
@@ -301,7 +294,8 @@ TEST_F(CloudFoundryTest, TheTableFailsWithTheSpaceOrOneEnvironment) {
 
   for (const bool withURLs : {false, true}) {
     const auto get = [&](const std::string& space) {
-      return withURLs ? client->GetValidatedAppsWithURLs(space) : client->GetValidatedAppsWithoutURLs(space);
+      std::ostringstream out;
+      return withURLs ? client->GetValidatedAppsWithURLs(space, out) : client->GetValidatedAppsWithoutURLs(space, out);
     };
     const auto empty = get("empty");
     ASSERT_FALSE(empty);
@@ -321,7 +315,8 @@ TEST_F(CloudFoundryTest, TheTableFailsWithTheSpaceOrOneEnvironment) {
 TEST_F(CloudFoundryTest, ValuesInPathsStayOneSegment) {
   server.On("GET", "/v2/spaces/s 1/x/apps", Answer{200, Page({App("a/b?c", "one", "STOPPED", "", "")}).dump()});
   server.On("GET", "/v2/apps/a/b?c/env", Answer{200, Env({}, {}).dump()});
-  ASSERT_TRUE(client->GetValidatedAppsWithoutURLs("s 1/x"));
+  std::ostringstream out;
+  ASSERT_TRUE(client->GetValidatedAppsWithoutURLs("s 1/x", out));
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].target, "/v2/spaces/s%201%2Fx/apps");
@@ -381,7 +376,7 @@ TEST_F(CloudFoundryTest, ASpaceGUIDIsAskedOfTheHostEndpoint) {
 }
 
 TEST(Runtime, TheBuildpackDecidesBeforeTheDetectedOne) {
-  testing::UseEnglishTexts();
+  corvel::testing::UseEnglishTexts();
   vantle::terminal::SetColorsForTesting(false);
   struct Case {
     const char* detected;
@@ -473,7 +468,8 @@ TEST_F(CloudFoundryTest, TheFirstFailingApplicationInPageOrderDecidesEvenWhenALa
     thirdAnswered.Arrive();
     return Answer{404, R"({"description": "third gone", "error_code": "CF-AppNotFound"})"};
   });
-  const auto table = client->GetValidatedAppsWithoutURLs("space-1");
+  std::ostringstream out;
+  const auto table = client->GetValidatedAppsWithoutURLs("space-1", out);
   ASSERT_FALSE(table);
   EXPECT_EQ(table.error().message, "first gone");
 }
@@ -496,10 +492,10 @@ TEST_F(CloudFoundryTest, ApplicationsAreCheckedWhileTheNextPageIsFetchedAndListe
   ServeEnv("guid-b", Env({}, json::object()));
   ServeEnv("guid-c", Env({}, json::object()));
 
-  const auto table = client->GetValidatedAppsWithoutURLs("space-1");
+  std::ostringstream capture;
+  const auto table = client->GetValidatedAppsWithoutURLs("space-1", capture);
   ASSERT_TRUE(table) << table.error().message;
   EXPECT_TRUE(checkedBeforeTheNextPage);
-  CaptureStdout capture;
   (*table)->Print();
   EXPECT_EQ(capture.str(), Cell("Name", 6) + Cell("State", 7) + Cell("Runtime Type", 12) + Cell("Valid", 5) + "\n" +
                                Cell("first", 6) + Cell("STOPPED", 7) + Cell("Unknown", 12) + Cell("X", 1) + "\n" +

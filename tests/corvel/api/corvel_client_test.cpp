@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "english_texts.hpp"
+#include "corvel/english_texts.hpp"
 #include "hostlib/terminal/color.hpp"
 #include "stub_server.hpp"
 #include "support/temp_dir.hpp"
@@ -25,7 +25,7 @@ constexpr const char* kStatusPath = "/corvel/api/generator/job-1/status";
 class GeneratorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::UseEnglishTexts();
+    corvel::testing::UseEnglishTexts();
     vantle::terminal::SetColorsForTesting(false);
     generator = NewCorvel(*transport, "https://api.ng.localhost", "acme", "bearer abc", [this] {
       ++refreshCalls;
@@ -382,9 +382,11 @@ TEST(SdkFilename, JoinsAndCleansTheDirectoryAndName) {
 }
 
 TEST(RefreshAndFormatToken, CleansTheNewTokenAndPassesErrorsOn) {
-  auto ok = NewCorvel("https://api.ng.localhost", "acme", "t", [] { return vantle::Result<std::string>("bearer n"); });
+  const std::unique_ptr<vantle::http::Transport> transport = vantle::http::NewCurlTransport();
+  auto ok = NewCorvel(*transport, "https://api.ng.localhost", "acme", "t",
+                      [] { return vantle::Result<std::string>("bearer n"); });
   EXPECT_EQ(ok->refreshAndFormatToken().value(), "Bearer n");
-  auto failing = NewCorvel("https://api.ng.localhost", "acme", "t", [] {
+  auto failing = NewCorvel(*transport, "https://api.ng.localhost", "acme", "t", [] {
     return vantle::Result<std::string>(vantle::Fail("session ended"));
   });
   EXPECT_EQ(failing->refreshAndFormatToken().error().message, "session ended");

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "corvel/capture_output.hpp"
+#include "corvel/english_texts.hpp"
 #include "corvel/models/developer_service.hpp"
-#include "capture_stdout.hpp"
-#include "english_texts.hpp"
 #include "hostlib/terminal/color.hpp"
 #include "stub_server.hpp"
 #include "support/temp_dir.hpp"
@@ -18,7 +18,7 @@ namespace corvel::api {
 namespace {
 
 using testing::Answer;
-using testing::CaptureStdout;
+using corvel::testing::CaptureOutput;
 using testing::StubServer;
 
 std::string DecodeErrorOf(const std::string& body) {
@@ -29,7 +29,7 @@ std::string DecodeErrorOf(const std::string& body) {
 class ValidatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::UseEnglishTexts();
+    corvel::testing::UseEnglishTexts();
     vantle::terminal::SetColorsForTesting(false);
     validator = NewOpenAPIValidator(*transport, "https://api.ng.localhost", "acme", "bearer abc", [this] {
       ++refreshCalls;
@@ -175,7 +175,7 @@ TEST_F(ValidatorTest, AnUnreachableServicePrintsTheErrorsOnlyForAFile) {
   std::string printed;
   ValidationOutcome fromFile;
   {
-    CaptureStdout capture;
+    CaptureOutput capture;
     fromFile = validator->ValidateOpenAPIDefinitonFromFile((dir / "spec.json").string());
     printed = capture.str();
   }
@@ -187,7 +187,7 @@ TEST_F(ValidatorTest, AnUnreachableServicePrintsTheErrorsOnlyForAFile) {
   EXPECT_EQ(errorList.find('\n'), std::string::npos);
   EXPECT_EQ(fromFile.error().message, "An unexpected error occurred.\nError: " + errorList);
 
-  CaptureStdout capture;
+  CaptureOutput capture;
   const auto fromURL = validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/s.json");
   const auto fromText = validator->ValidateOpenAPIDefinitionFromLocalHost("{}", "application/json");
   EXPECT_EQ(capture.str(), "");

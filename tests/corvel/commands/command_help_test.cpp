@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "corvel/commands/app_definition.hpp"
-#include "corvel/commands/capture_output.hpp"
+#include "corvel/capture_output.hpp"
 #include "corvel/commands/command_table.hpp"
 #include "corvel/commands/english_fixture.hpp"
 #include "corvel/commands/fake_plugin_context.hpp"

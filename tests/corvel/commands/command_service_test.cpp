@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "corvel/commands/capture_output.hpp"
+#include "corvel/capture_output.hpp"
 #include "corvel/commands/corvel_plugin.hpp"
 #include "corvel/commands/english_fixture.hpp"
 #include "corvel/commands/fake_plugin_context.hpp"

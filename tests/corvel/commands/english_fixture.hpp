@@ -5,17 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "corvel/commands/command_table.hpp"
-#include "corvel/i18n/init.hpp"
-#include "corvel/i18n/translate.hpp"
+#include "corvel/english_texts.hpp"
 #include "hostlib/terminal/color.hpp"
 
 namespace corvel::testing {
-
-inline void UseLocale(const std::string& locale) {
-  auto translate = corvel::i18n::LoadLocale(locale);
-  ASSERT_TRUE(translate) << translate.error().message;
-  corvel::i18n::SetT(*translate);
-}
 
 class EnglishFixture : public ::testing::Test {
  protected:

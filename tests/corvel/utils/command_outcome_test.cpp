@@ -6,7 +6,7 @@
 #include <optional>
 #include <sstream>
 
-#include "corvel/commands/capture_output.hpp"
+#include "corvel/capture_output.hpp"
 #include "corvel/commands/fake_plugin_context.hpp"
 #include "corvel/i18n/init.hpp"
 #include "corvel/i18n/translate.hpp"

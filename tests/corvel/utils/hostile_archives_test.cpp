@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "archive_fixtures.hpp"
+#include "corvel/english_texts.hpp"
 #include "corvel/utils/unzip.hpp"
-#include "english_texts.hpp"
 #include "support/temp_dir.hpp"
 
 namespace corvel::utils {
 namespace {
+
+using corvel::testing::UseEnglishTexts;
 
 namespace fs = std::filesystem;
 using namespace fixtures;

@@ -9,12 +9,14 @@
 #include <string>
 #include <thread>
 
+#include "corvel/english_texts.hpp"
 #include "hostlib/http/transport.hpp"
 #include "hostlib/terminal/color.hpp"
-#include "english_texts.hpp"
 
 namespace corvel::utils {
 namespace {
+
+using corvel::testing::UseEnglishTexts;
 
 TEST(IsLocalHost, IsAPlainTextTest) {
   struct Case {

@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "corvel/english_texts.hpp"
 #include "corvel/i18n/init.hpp"
 #include "corvel/i18n/translate.hpp"
-#include "english_texts.hpp"
 #include "hostlib/terminal/color.hpp"
 
 namespace corvel::utils {
 namespace {
+
+using corvel::testing::UseEnglishTexts;
 
 struct NameCase {
   std::string location;

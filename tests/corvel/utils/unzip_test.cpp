@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "corvel/english_texts.hpp"
 #include "archive_fixtures.hpp"
-#include "english_texts.hpp"
 #include "support/temp_dir.hpp"
 
 namespace corvel::utils {
 namespace {
+
+using corvel::testing::UseEnglishTexts;
 
 namespace fs = std::filesystem;
 using corvel::testing::ReadFile;
