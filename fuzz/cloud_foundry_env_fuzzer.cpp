@@ -4,6 +4,7 @@
 // the input.
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (choice / 2) {
     case 0:
     case 1: {
-      auto table = choice / 2 == 0 ? client->GetValidatedAppsWithURLs("space-guid")
-                                   : client->GetValidatedAppsWithoutURLs("space-guid");
+      std::ostringstream shown;
+      auto table = choice / 2 == 0 ? client->GetValidatedAppsWithURLs("space-guid", shown)
+                                   : client->GetValidatedAppsWithoutURLs("space-guid", shown);
       if (table) {
         FUZZ_CHECK(*table != nullptr, "a listing gives a table");
         (*table)->Print();
