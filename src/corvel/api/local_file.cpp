@@ -9,6 +9,7 @@
 #include <random>
 
 #include "hostlib/common/system_reason.hpp"
+#include "hostlib/common/unique_fd.hpp"
 
 namespace corvel::api {
 
@@ -23,24 +24,10 @@ vantle::Error SystemError(const char* operation, const std::string& path, int er
   return vantle::Error(std::string(operation) + " " + path + ": " + reason, kind);
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 vantle::Result<std::string> ReadLocalFile(const std::string& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  vantle::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return std::unexpected(SystemError("open", path, errno));
   std::string content;
   // One buffer of the file's size, not one grown by doubling: a document may be

@@ -9,6 +9,7 @@
 #include "corvel/bundle/reference.hpp"
 #include "hostlib/common/path.hpp"
 #include "hostlib/common/system_reason.hpp"
+#include "hostlib/common/unique_fd.hpp"
 
 namespace corvel::bundle {
 namespace {
@@ -18,20 +19,6 @@ std::optional<std::string> Below(const std::filesystem::path& folder, const std:
   if (!vantle::path::IsStrictlyInside(folder.string(), path.string())) return std::nullopt;
   return path.lexically_relative(folder).generic_string();
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -74,7 +61,7 @@ vantle::Result<std::optional<DocumentAddress>> FileSource::Locate(const Document
 
 vantle::Result<std::string> FileSource::Read(const DocumentAddress& document, std::size_t budget) {
   // Not blocking on a FIFO put in place after Locate looked, nor following a link.
-  Descriptor file(::open(document.key.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+  vantle::UniqueFd file(::open(document.key.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
   if (file.get() < 0) return vantle::Fail("names a file that cannot be read: " + vantle::SystemReason(errno));
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return vantle::Fail("names a file that cannot be read: " + vantle::SystemReason(errno));

@@ -19,10 +19,13 @@
 #include "corvel/i18n/translate.hpp"
 #include "corvel/utils/zip_library.hpp"
 #include "hostlib/common/path.hpp"
+#include "hostlib/common/unique_fd.hpp"
 
 namespace corvel::utils {
 
 namespace {
+
+using vantle::UniqueFd;
 
 // libzip's functions; Unzip has loaded the library before anything below runs.
 const ZipLibrary& libzip() { return SystemZip().value(); }
@@ -31,39 +34,6 @@ constexpr mode_t DirectoryMode = 0755;
 constexpr mode_t DefaultFileMode = 0644;
 // Large enough that a big entry costs few read and write calls.
 constexpr std::size_t CopyBufferSize = 1 << 20;
-
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() { Reset(); }
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void Reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  // Closes now and reports what close said: a delayed write error shows up here.
-  int Close() {
-    const int result = fd_ >= 0 ? ::close(fd_) : 0;
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 struct ArchiveCloser {
   void operator()(zip_t* archive) const { libzip().discard(archive); }
