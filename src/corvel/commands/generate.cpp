@@ -3,12 +3,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "corvel/bundle/bundle_document.hpp"
 #include "corvel/commands/command_failure.hpp"
+#include "corvel/commands/document_bundling.hpp"
 #include "corvel/commands/vocabulary.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "corvel/utils/command_outcome.hpp"
-#include "corvel/utils/local_fetch.hpp"
 #include "corvel/utils/sdk_name.hpp"
 #include "corvel/utils/unzip.hpp"
 #include "corvel/utils/zip_library.hpp"
@@ -71,11 +70,10 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
   vantle::Result<models::CorvelResponse> submitted;
   switch (*locationKind) {
     case LocationKind::File: {
-      vantle::Result<std::optional<std::string>> bundled = bundle::BundleLocalFile(documentLocation);
-      if (!bundled) FailCommand(ui, bundled.error().message);
-      submitted = *bundled ? generator->GenerateSDKFromOpenAPIDocument(
-                                 sdkName, {std::move(**bundled), documentLocation}, platform)
-                           : generator->GenerateSDKFromOpenAPIFile(sdkName, documentLocation, platform);
+      std::optional<std::string> bundled = BundledLocalFile(ui, documentLocation);
+      submitted = bundled ? generator->GenerateSDKFromOpenAPIDocument(sdkName, {std::move(*bundled), documentLocation},
+                                                                      platform)
+                          : generator->GenerateSDKFromOpenAPIFile(sdkName, documentLocation, platform);
       break;
     }
     case LocationKind::Remote:
@@ -91,13 +89,8 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
       break;
     }
     case LocationKind::LocalHost: {
-      const vantle::Result<utils::LocalSpec> spec = utils::GetSpecFromLocalhost(documentLocation, factory.transport());
-      if (!spec) FailCommand(ui, spec.error().message);
-      vantle::Result<std::optional<std::string>> bundled =
-          bundle::BundleServedDocument(documentLocation, spec->document, spec->contentType, factory.transport());
-      if (!bundled) FailCommand(ui, bundled.error().message);
-      submitted = generator->GenerateSDKFromLocalData(sdkName, *bundled ? **bundled : spec->document, platform,
-                                                      spec->contentType);
+      const utils::LocalSpec spec = BundledServedDocument(ui, documentLocation, factory.transport());
+      submitted = generator->GenerateSDKFromLocalData(sdkName, spec.document, platform, spec.contentType);
       break;
     }
   }

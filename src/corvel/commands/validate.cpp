@@ -1,11 +1,10 @@
 #include "corvel/commands/validate.hpp"
 
-#include "corvel/bundle/bundle_document.hpp"
 #include "corvel/commands/command_failure.hpp"
+#include "corvel/commands/document_bundling.hpp"
 #include "corvel/commands/vocabulary.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "corvel/utils/command_outcome.hpp"
-#include "corvel/utils/local_fetch.hpp"
 #include "hostlib/common/exit_request.hpp"
 #include "hostlib/http/curl_library.hpp"
 #include "hostlib/terminal/color.hpp"
@@ -53,10 +52,9 @@ void Validate::Run(const vantle::cli::Context& cliContext) {
   api::ValidationOutcome outcome;
   switch (*locationKind) {
     case LocationKind::File: {
-      vantle::Result<std::optional<std::string>> bundled = bundle::BundleLocalFile(argument);
-      if (!bundled) FailCommand(ui, bundled.error().message);
-      outcome = *bundled ? validator->ValidateOpenAPIDefinitionFromDocument({std::move(**bundled), argument})
-                         : validator->ValidateOpenAPIDefinitonFromFile(argument);
+      std::optional<std::string> bundled = BundledLocalFile(ui, argument);
+      outcome = bundled ? validator->ValidateOpenAPIDefinitionFromDocument({std::move(*bundled), argument})
+                        : validator->ValidateOpenAPIDefinitonFromFile(argument);
       break;
     }
     case LocationKind::Remote:
@@ -72,13 +70,8 @@ void Validate::Run(const vantle::cli::Context& cliContext) {
       break;
     }
     case LocationKind::LocalHost: {
-      const vantle::Result<utils::LocalSpec> spec = utils::GetSpecFromLocalhost(argument, factory.transport());
-      if (!spec) FailCommand(ui, spec.error().message);
-      vantle::Result<std::optional<std::string>> bundled =
-          bundle::BundleServedDocument(argument, spec->document, spec->contentType, factory.transport());
-      if (!bundled) FailCommand(ui, bundled.error().message);
-      outcome =
-          validator->ValidateOpenAPIDefinitionFromLocalHost(*bundled ? **bundled : spec->document, spec->contentType);
+      const utils::LocalSpec spec = BundledServedDocument(ui, argument, factory.transport());
+      outcome = validator->ValidateOpenAPIDefinitionFromLocalHost(spec.document, spec.contentType);
       break;
     }
   }
