@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       parts.size() > 4 ? std::vector<std::string_view>(parts.begin() + 4, parts.end())
                        : std::vector<std::string_view>{});
   auto client = corvel::api::NewCorvel(transport, part(0), part(1), "bearer token",
-                                       corvel::fuzz::Refresh(choice % 2 == 0));
-  client->SetTimeoutUnits(std::chrono::nanoseconds(0));
+                                       corvel::fuzz::Refresh(choice % 2 == 0),
+                                       corvel::api::ClientSettings{.pauseUnit = std::chrono::nanoseconds(0)});
 
   const auto submitted = choice / 2 == 0
                              ? client->GenerateSDKFromOpenAPIURL(part(2), part(3), "go")

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "corvel/api/client_factory.hpp"
 #include "corvel/api/cloud_foundry_api.hpp"
 #include "corvel/api/corvel_client.hpp"
 #include "corvel/api/openapi_validator.hpp"
@@ -167,20 +168,19 @@ RefreshFunc UnusedRefresh() {
   return []() -> vantle::Result<std::string> { return vantle::Fail("no refresh expected"); };
 }
 
-// The three clients, all aimed at `baseURL`.
+// The three clients, all aimed at `baseURL`, made as the commands make them.
 struct Clients {
   Clients(vantle::http::Transport& transport, const std::string& baseURL, RefreshFunc refresh,
-          std::chrono::milliseconds pause = std::chrono::milliseconds(1))
-      : validator(NewOpenAPIValidator(transport, "https://api.ng.example.test", "org", kToken, refresh)),
-        generator(NewCorvel(transport, "https://api.ng.example.test", "org", kToken, refresh)),
-        cloudFoundry(NewCloudFoundryAPI(transport, "https://api.ng.example.test", *validator, kToken, refresh)) {
-    validator->SetAPIURL(baseURL);
-    generator->SetAPIURL(baseURL);
-    generator->SetTimeout(1);
-    generator->SetTimeoutUnits(pause);
-    cloudFoundry->SetAPIURL(baseURL);
-  }
+          std::chrono::milliseconds pauseUnit = std::chrono::milliseconds(1))
+      : base(baseURL),
+        factory(transport, ClientSettings{.endpoints = {"example.test", base, base, base, base, base},
+                                          .pauseUnit = pauseUnit}),
+        validator(factory.NewOpenAPIValidator("https://api.ng.example.test", "org", kToken, refresh)),
+        generator(factory.NewCorvel("https://api.ng.example.test", "org", kToken, refresh)),
+        cloudFoundry(factory.NewCloudFoundryAPI("https://api.ng.example.test", *validator, kToken, refresh)) {}
 
+  std::string base;  // the settings' views point into it
+  ClientFactory factory;
   std::unique_ptr<OpenAPIValidator> validator;
   std::unique_ptr<Corvel> generator;
   std::unique_ptr<CloudFoundryAPI> cloudFoundry;

@@ -11,18 +11,18 @@ vantle::http::Transport& ClientFactory::transport() {
 std::unique_ptr<OpenAPIValidator> ClientFactory::NewOpenAPIValidator(const std::string& apiEndpoint,
                                                                      const std::string& org, const std::string& token,
                                                                      RefreshFunc refresh) {
-  return api::NewOpenAPIValidator(transport(), apiEndpoint, org, token, std::move(refresh));
+  return api::NewOpenAPIValidator(transport(), apiEndpoint, org, token, std::move(refresh), settings_);
 }
 
 std::unique_ptr<Corvel> ClientFactory::NewCorvel(const std::string& apiEndpoint, const std::string& org,
                                                  const std::string& token, RefreshFunc refresh) {
-  return api::NewCorvel(transport(), apiEndpoint, org, token, std::move(refresh));
+  return api::NewCorvel(transport(), apiEndpoint, org, token, std::move(refresh), settings_);
 }
 
 std::unique_ptr<CloudFoundryAPI> ClientFactory::NewCloudFoundryAPI(const std::string& apiEndpoint,
                                                                    OpenAPIValidator& validator,
                                                                    const std::string& token, RefreshFunc refresh) {
-  return api::NewCloudFoundryAPI(transport(), apiEndpoint, validator, token, std::move(refresh));
+  return api::NewCloudFoundryAPI(transport(), apiEndpoint, validator, token, std::move(refresh), settings_);
 }
 
 }  // namespace corvel::api

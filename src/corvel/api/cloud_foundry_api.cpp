@@ -69,11 +69,12 @@ std::string SpecPath(const models::JSONMap& environment) {
 class cloudFoundryAPI final : public CloudFoundryAPI {
  public:
   cloudFoundryAPI(vantle::http::Transport& transport, const std::string& vtAPI, OpenAPIValidator& validator,
-                  const std::string& token, RefreshFunc refreshFunc)
+                  const std::string& token, RefreshFunc refreshFunc, const ClientSettings& settings)
       : transport_(transport),
-        apiURL(getCorrectCloudFoundryAPIURL(vtAPI, GetRegionFromCfAPI(vtAPI))),
+        apiURL(getCorrectCloudFoundryAPIURL(vtAPI, GetRegionFromCfAPI(vtAPI, settings.endpoints), settings.endpoints)),
         validator(validator),
-        request(NewTokenWrapper(transport, token, std::move(refreshFunc))) {}
+        request(NewTokenWrapper(transport, token, std::move(refreshFunc))),
+        urlProtocol(settings.routesOverHTTP ? "http://" : "https://") {}
 
   void DisableHTTP() override { urlProtocol = "https://"; }
   void EnableHTTP() override { urlProtocol = "http://"; }
@@ -314,7 +315,7 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
   std::string apiURL;
   OpenAPIValidator& validator;
   std::unique_ptr<TokenWrapper> request;
-  std::string urlProtocol = "https://";
+  std::string urlProtocol;
 };
 
 }  // namespace
@@ -354,8 +355,8 @@ std::string ShortAppName(const std::string& name) {
 
 std::unique_ptr<CloudFoundryAPI> NewCloudFoundryAPI(vantle::http::Transport& transport, const std::string& vtAPI,
                                                     OpenAPIValidator& validator, const std::string& token,
-                                                    RefreshFunc refreshFunc) {
-  return std::make_unique<cloudFoundryAPI>(transport, vtAPI, validator, token, std::move(refreshFunc));
+                                                    RefreshFunc refreshFunc, const ClientSettings& settings) {
+  return std::make_unique<cloudFoundryAPI>(transport, vtAPI, validator, token, std::move(refreshFunc), settings);
 }
 
 }  // namespace corvel::api

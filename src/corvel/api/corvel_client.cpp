@@ -42,9 +42,11 @@ std::string UnexpectedErrorText(const std::vector<std::string>& errors) {
 class corvelClient final : public Corvel {
  public:
   corvelClient(vantle::http::Transport& transport, const std::string& vantleAPIURL, const std::string& org,
-               const std::string& token, RefreshFunc refreshFunc)
+               const std::string& token, RefreshFunc refreshFunc, const ClientSettings& settings)
       : transport_(transport),
-        apiURL(getCorrectCorvelAPIURL(vantleAPIURL, org, GetRegionFromCfAPI(vantleAPIURL))),
+        apiURL(getCorrectCorvelAPIURL(vantleAPIURL, org, GetRegionFromCfAPI(vantleAPIURL, settings.endpoints),
+                                      settings.endpoints)),
+        timeUnits(settings.pauseUnit),
         refreshFunction(std::move(refreshFunc)) {
     request = NewTokenWrapper(transport, cleanTokenForCorvel(token), [this] { return refreshAndFormatToken(); });
   }
@@ -193,7 +195,7 @@ class corvelClient final : public Corvel {
   vantle::http::Transport& transport_;
   std::string apiURL;
   std::int64_t maxSeconds = 2;
-  std::chrono::nanoseconds timeUnits = std::chrono::seconds(1);
+  std::chrono::nanoseconds timeUnits;
   std::unique_ptr<TokenWrapper> request;
   RefreshFunc refreshFunction;
 };
@@ -230,8 +232,9 @@ std::string getSdkFilename(const std::string& directory, const std::string& name
 }
 
 std::unique_ptr<Corvel> NewCorvel(vantle::http::Transport& transport, const std::string& vantleAPIURL,
-                                  const std::string& org, const std::string& token, RefreshFunc refreshFunc) {
-  return std::make_unique<corvelClient>(transport, vantleAPIURL, org, token, std::move(refreshFunc));
+                                  const std::string& org, const std::string& token, RefreshFunc refreshFunc,
+                                  const ClientSettings& settings) {
+  return std::make_unique<corvelClient>(transport, vantleAPIURL, org, token, std::move(refreshFunc), settings);
 }
 
 }  // namespace corvel::api

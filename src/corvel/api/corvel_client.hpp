@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "corvel/api/client_settings.hpp"
 #include "corvel/api/token_wrapper.hpp"
 #include "corvel/models/developer_service.hpp"
 #include "hostlib/common/error.hpp"
@@ -39,7 +40,7 @@ class Corvel {
                                                                            const std::string& platform) = 0;
   virtual std::string GetAPIURL() = 0;
   virtual void SetAPIURL(std::string url) = 0;
-  // One pause while waiting lasts numberOfSeconds time units (2 x 1 s by default).
+  // One pause while waiting lasts numberOfSeconds time units (2 x the settings' unit).
   virtual void SetTimeout(std::int64_t numberOfSeconds) = 0;
   virtual void SetTimeoutUnits(std::chrono::nanoseconds units) = 0;
   // Polls the job until it ends, at most 20 pauses; running out of polls is no error.
@@ -50,7 +51,8 @@ class Corvel {
 // `vantleAPIURL` is the host's API endpoint, `org` the current organisation's
 // name, `token` the Authorization value and `refreshFunc` the host's refresh.
 std::unique_ptr<Corvel> NewCorvel(vantle::http::Transport& transport, const std::string& vantleAPIURL,
-                                  const std::string& org, const std::string& token, RefreshFunc refreshFunc);
+                                  const std::string& org, const std::string& token, RefreshFunc refreshFunc,
+                                  const ClientSettings& settings = {});
 
 // The archive's file name: `directory` and `name`.zip joined and cleaned.
 std::string getSdkFilename(const std::string& directory, const std::string& name, const std::string& platform);

@@ -39,9 +39,10 @@ std::string InternalErrorText(const std::vector<std::string>& errors) {
 class openAPIValidator final : public OpenAPIValidator {
  public:
   openAPIValidator(vantle::http::Transport& transport, const std::string& vantleAPIURL, const std::string& org,
-                   const std::string& token, RefreshFunc refreshFunc)
+                   const std::string& token, RefreshFunc refreshFunc, const ClientSettings& settings)
       : transport_(transport),
-        apiURL(getCorrectValidatorAPIURL(vantleAPIURL, org, GetRegionFromCfAPI(vantleAPIURL))),
+        apiURL(getCorrectValidatorAPIURL(vantleAPIURL, org, GetRegionFromCfAPI(vantleAPIURL, settings.endpoints),
+                                         settings.endpoints)),
         refreshFunction(std::move(refreshFunc)) {
     request = NewTokenWrapper(transport_, cleanTokenForOpenAPIValidator(token),
                               [this] { return refreshAndFormatToken(); });
@@ -143,8 +144,9 @@ ValidationOutcome getErrorMessageFromValidateResponse(const models::OpenAPIValid
 
 std::unique_ptr<OpenAPIValidator> NewOpenAPIValidator(vantle::http::Transport& transport,
                                                       const std::string& vantleAPIURL, const std::string& org,
-                                                      const std::string& token, RefreshFunc refreshFunc) {
-  return std::make_unique<openAPIValidator>(transport, vantleAPIURL, org, token, std::move(refreshFunc));
+                                                      const std::string& token, RefreshFunc refreshFunc,
+                                                      const ClientSettings& settings) {
+  return std::make_unique<openAPIValidator>(transport, vantleAPIURL, org, token, std::move(refreshFunc), settings);
 }
 
 }  // namespace corvel::api

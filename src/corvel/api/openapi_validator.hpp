@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "corvel/api/client_settings.hpp"
 #include "corvel/api/token_wrapper.hpp"
 #include "corvel/models/developer_service.hpp"
 #include "hostlib/common/error.hpp"
@@ -49,7 +50,8 @@ class OpenAPIValidator {
 // name, `token` the Authorization value and `refreshFunc` the host's refresh.
 std::unique_ptr<OpenAPIValidator> NewOpenAPIValidator(vantle::http::Transport& transport,
                                                       const std::string& vantleAPIURL, const std::string& org,
-                                                      const std::string& token, RefreshFunc refreshFunc);
+                                                      const std::string& token, RefreshFunc refreshFunc,
+                                                      const ClientSettings& settings = {});
 
 // The outcome of a validation answer that arrived: `response` is the record
 // decoded from it, `result` what the wrapper returned.

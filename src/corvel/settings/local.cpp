@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "corvel/settings/loopback_urls.hpp"
+
 namespace {
 
 // CORVEL_LOCAL_PORT when it holds a port number (1 to 65535), else the built-in port.
@@ -19,18 +21,14 @@ std::string LocalPort() {
   return port >= 1 && port <= 65535 ? std::to_string(port) : CORVEL_SETTING_LOCAL_PORT;
 }
 
-const std::string port = LocalPort();
-const std::string serviceProduction = "http://devservice.us-south.localhost:" + port;
-const std::string serviceStaging = "http://devservice-staging.localhost:" + port;
-const std::string serviceDevelopment = "http://devservice-dev.localhost:" + port;
-const std::string cloudFoundryProduction = "http://cf.ng.localhost:" + port;
-const std::string cloudFoundryStaging = "http://cf.stage1.ng.localhost:" + port;
+const corvel::settings::LoopbackURLs loopback(LocalPort());
 
 }  // namespace
 
-#define CORVEL_SETTING_SERVICE_PRODUCTION_URL serviceProduction
-#define CORVEL_SETTING_SERVICE_STAGING_URL serviceStaging
-#define CORVEL_SETTING_SERVICE_DEVELOPMENT_URL serviceDevelopment
-#define CORVEL_SETTING_CF_PRODUCTION_URL cloudFoundryProduction
-#define CORVEL_SETTING_CF_STAGING_URL cloudFoundryStaging
+#define CORVEL_SETTING_PLATFORM_DOMAIN corvel::settings::LoopbackURLs::kPlatformDomain
+#define CORVEL_SETTING_SERVICE_PRODUCTION_URL loopback.serviceProduction
+#define CORVEL_SETTING_SERVICE_STAGING_URL loopback.serviceStaging
+#define CORVEL_SETTING_SERVICE_DEVELOPMENT_URL loopback.serviceDevelopment
+#define CORVEL_SETTING_CF_PRODUCTION_URL loopback.cloudFoundryProduction
+#define CORVEL_SETTING_CF_STAGING_URL loopback.cloudFoundryStaging
 #include "corvel/settings/settings_values.inc"

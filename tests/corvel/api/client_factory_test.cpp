@@ -29,32 +29,52 @@ class RecordingTransport final : public vantle::http::Transport {
   std::unique_ptr<vantle::http::Transport> inner_ = vantle::http::NewCurlTransport();
 };
 
-TEST(ClientFactory, BuildsTheClientsOverItsTransportWithTheEndpointRules) {
-  corvel::testing::UseEnglishTexts();
-  StubServer server;
-  server.On("POST", "/corvel/api/validate", Answer{200, R"({"status": "PASS"})"});
-  server.On("GET", "/corvel/api/generator/j/status", Answer{200, R"({"status": "FINISHED"})"});
-  server.On("GET", "/v2/users/u/spaces", Answer{200, R"({"resources": [{"metadata": {"guid": "g"},
-                                                          "entity": {"name": "dev"}}]})"});
-  RecordingTransport transport;
-  ClientFactory factory(transport);
+TEST(ClientFactory, BuildsTheClientsWithTheBuiltInEndpointRules) {
+  ClientFactory factory;
   const std::string endpoint = "https://api.eu-gb.localhost";
-
   auto validator = factory.NewOpenAPIValidator(endpoint, "acme", "bearer t", nullptr);
   auto generator = factory.NewCorvel(endpoint, "acme", "bearer t", nullptr);
   auto cloudFoundry = factory.NewCloudFoundryAPI(endpoint, *validator, "bearer t", nullptr);
   EXPECT_EQ(validator->GetAPIURL(), getCorrectValidatorAPIURL(endpoint, "acme", "eu-gb"));
   EXPECT_EQ(generator->GetAPIURL(), getCorrectCorvelAPIURL(endpoint, "acme", "eu-gb"));
   EXPECT_EQ(cloudFoundry->GetAPIURL(), getCorrectCloudFoundryAPIURL(endpoint, "eu-gb"));
+}
 
-  validator->SetAPIURL(server.URL());
-  generator->SetAPIURL(server.URL());
+TEST(ClientFactory, BuildsTheClientsOverItsTransportWithItsSettings) {
+  corvel::testing::UseEnglishTexts();
+  StubServer server;
+  server.On("POST", "/corvel/api/validate", Answer{200, R"({"status": "PASS"})"});
+  server.On("GET", "/corvel/api/generator/j/status", Answer{200, R"({"status": "FINISHED"})"});
+  server.On("GET", "/v2/users/u/spaces", Answer{200, R"({"resources": [{"metadata": {"guid": "g"},
+                                                          "entity": {"name": "dev"}}]})"});
+  server.On("GET", "/v2/apps/a/env", Answer{200, R"({"environment_json": {"OPENAPI_SPEC": "/doc"},
+      "application_env_json": {"VCAP_APPLICATION": {"application_uris": [")" + server.HostPort() + R"("]}}})"});
+  server.On("GET", "/doc", Answer{200, "{}"});
+  RecordingTransport transport;
+  const std::string base = server.URL();
+  const std::string other = "http://other.invalid";
+  ClientFactory factory(transport, ClientSettings{.endpoints = {"example.test", base, other, other, base, other},
+                                                  .pauseUnit = std::chrono::nanoseconds(0),
+                                                  .routesOverHTTP = true});
+  const std::string endpoint = "https://api.ng.example.test";
+
+  auto validator = factory.NewOpenAPIValidator(endpoint, "acme", "bearer t", nullptr);
+  auto generator = factory.NewCorvel(endpoint, "acme", "bearer t", nullptr);
+  auto cloudFoundry = factory.NewCloudFoundryAPI(endpoint, *validator, "bearer t", nullptr);
+  EXPECT_EQ(validator->GetAPIURL(), base);
+  EXPECT_EQ(generator->GetAPIURL(), base);
+  EXPECT_EQ(cloudFoundry->GetAPIURL(), base);
   EXPECT_TRUE(validator->ValidateOpenAPIDefinitionFromURL("u"));
   EXPECT_TRUE(generator->WaitForSDKJobToFinish("j"));
   EXPECT_EQ(cloudFoundry->GetSpaceGUIDFromUserGUID(server.URL(), "dev", "u", "acme").value(), "g");
+  models::CFAppsResource app;
+  app.Metadata.GUID = "a";
+  // The application's route is reached over plain HTTP, as the settings say.
+  EXPECT_EQ(cloudFoundry->getOpenAPIEndpoint(app, cloudFoundry->GetAPIURL()).value(), server.URL("/doc"));
   EXPECT_EQ(transport.urls, (std::vector<std::string>{server.URL("/corvel/api/validate?url=u"),
                                                       server.URL("/corvel/api/generator/j/status"),
-                                                      server.URL("/v2/users/u/spaces")}));
+                                                      server.URL("/v2/users/u/spaces"), server.URL("/v2/apps/a/env"),
+                                                      server.URL("/doc")}));
 }
 
 }  // namespace

@@ -6,11 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "corvel/api/client_factory.hpp"
 #include "corvel/capture_output.hpp"
 #include "corvel/commands/corvel_plugin.hpp"
 #include "corvel/commands/english_fixture.hpp"
 #include "corvel/commands/fake_plugin_context.hpp"
-#include "corvel/commands/stand_in_factory.hpp"
+#include "corvel/commands/stand_in_service.hpp"
 #include "hostlib/common/exit_request.hpp"
 #include "hostlib/plugin/run.hpp"
 #include "support/temp_dir.hpp"
@@ -22,7 +23,6 @@ using Args = std::vector<std::string>;
 using corvel::testing::CaptureOutput;
 using corvel::testing::FakePluginContext;
 using corvel::testing::ReadFile;
-using corvel::testing::StandInClientFactory;
 using corvel::testing::StandInService;
 using corvel::testing::TempDir;
 using corvel::testing::WriteFile;
@@ -44,7 +44,7 @@ std::string World(const nlohmann::json& overrides = nlohmann::json::array()) {
 class CommandServiceTest : public corvel::testing::EnglishFixture {
  protected:
   explicit CommandServiceTest(const nlohmann::json& overrides = nlohmann::json::array())
-      : service_(World(overrides), CORVEL_EXAMPLES_DIR), factory_(service_) {}
+      : service_(World(overrides), CORVEL_EXAMPLES_DIR), factory_(service_.Settings()) {}
 
   void SetUp() override {
     EnglishFixture::SetUp();
@@ -79,7 +79,7 @@ class CommandServiceTest : public corvel::testing::EnglishFixture {
   TempDir dir_;
   fs::path oldCwd_;
   StandInService service_;
-  StandInClientFactory factory_;
+  corvel::api::ClientFactory factory_;
   FakePluginContext context_;
 };
 

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "corvel/commands/app_definition.hpp"
+#include "corvel/api/client_factory.hpp"
 #include "corvel/capture_output.hpp"
 #include "corvel/commands/corvel_plugin.hpp"
 #include "corvel/commands/english_fixture.hpp"
 #include "corvel/commands/fake_plugin_context.hpp"
-#include "corvel/commands/stand_in_factory.hpp"
+#include "corvel/commands/stand_in_service.hpp"
 #include "hostlib/common/exit_request.hpp"
 #include "hostlib/plugin/run.hpp"
 #include "hostlib/trace/program_logger.hpp"
@@ -39,7 +40,7 @@ class DispatchTest : public corvel::testing::EnglishFixture {
   DispatchTest()
       : service_(corvel::testing::ReadFile(std::string(CORVEL_COMMANDS_FIXTURES) + "/world.json"),
                  CORVEL_EXAMPLES_DIR),
-        factory_(service_) {
+        factory_(service_.Settings()) {
     context_.apiEndpoint = service_.APIEndpoint();
     context_.userGUID = "user-1";
   }
@@ -71,7 +72,7 @@ class DispatchTest : public corvel::testing::EnglishFixture {
   }
 
   corvel::testing::StandInService service_;
-  corvel::testing::StandInClientFactory factory_;
+  corvel::api::ClientFactory factory_;
   FakePluginContext context_;
 };
 
