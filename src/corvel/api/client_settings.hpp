@@ -10,7 +10,8 @@
 namespace corvel::api {
 
 struct ClientSettings {
-  // The base URLs the endpoint rules choose among.
+  // The base URLs the endpoint rules choose among. A client copies the one it
+  // needs when it is made; a factory keeps the views for every client it makes.
   EndpointSettings endpoints = BuiltInEndpointSettings();
   // The generator pauses two of these between polls of a job.
   std::chrono::nanoseconds pauseUnit = std::chrono::seconds(1);
