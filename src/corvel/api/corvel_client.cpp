@@ -112,12 +112,12 @@ class corvelClient final : public Corvel {
   }
 
   vantle::Result<models::CorvelResponse> GenerateSDKFromOpenAPIDocument(const std::string& name,
-                                                                        const RequestFile& document,
+                                                                        RequestFile document,
                                                                         const std::string& platform) override {
     models::CorvelResponse response;
     const auto result = request->PostWithFile(apiURL + "/corvel/api/generator/upload/" + PathEscape(platform),
                                               RequestData::None(), DecoderFor(response),
-                                              {{"x-codegen-origin", "cli"}}, document, {"name=" + name});
+                                              {{"x-codegen-origin", "cli"}}, std::move(document), {"name=" + name});
     return SubmitOutcome(result, std::move(response));
   }
 

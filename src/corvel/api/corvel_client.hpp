@@ -31,9 +31,10 @@ class Corvel {
                                                                             const std::string& openAPIFilePath,
                                                                             const std::string& platform) = 0;
   // Uploads `document` as the file upload above does, without reading a file
-  // (a bundled document, sent under the name the user typed).
+  // (a bundled document, sent under the name the user typed). The document's
+  // buffer becomes the request's body, so a large one is never copied.
   virtual vantle::Result<models::CorvelResponse> GenerateSDKFromOpenAPIDocument(const std::string& name,
-                                                                                const RequestFile& document,
+                                                                                RequestFile document,
                                                                                 const std::string& platform) = 0;
   virtual vantle::Result<models::CorvelResponse> GenerateSDKFromOpenAPIURL(const std::string& name,
                                                                            const std::string& openAPIURL,

@@ -78,10 +78,10 @@ class openAPIValidator final : public OpenAPIValidator {
     return ValidateOpenAPIDefinitionFromDocument(RequestFile{std::move(*content), filePath});
   }
 
-  ValidationOutcome ValidateOpenAPIDefinitionFromDocument(const RequestFile& document) override {
+  ValidationOutcome ValidateOpenAPIDefinitionFromDocument(RequestFile document) override {
     models::OpenAPIValidatorResponse response;
     const auto result = request->PostWithFile(apiURL + "/corvel/api/validate/upload", RequestData::None(),
-                                              DecoderFor(response), {}, document);
+                                              DecoderFor(response), {}, std::move(document));
     if (!result.response) {
       std::cout << ErrorListText(result.errors) << std::endl;
       return NoVerdict(UnexpectedErrorText(result.errors));

@@ -39,8 +39,9 @@ class OpenAPIValidator {
   virtual ValidationOutcome ValidateOpenAPIDefinitionFromURL(const std::string& openAPIURL) = 0;
   virtual ValidationOutcome ValidateOpenAPIDefinitonFromFile(const std::string& filePath) = 0;
   // Uploads `document` as the file upload above does, without reading a file
-  // (a bundled document, sent under the name the user typed).
-  virtual ValidationOutcome ValidateOpenAPIDefinitionFromDocument(const RequestFile& document) = 0;
+  // (a bundled document, sent under the name the user typed). The document's
+  // buffer becomes the request's body, so a large one is never copied.
+  virtual ValidationOutcome ValidateOpenAPIDefinitionFromDocument(RequestFile document) = 0;
   // True only when the document answers a plain GET with 200 and is valid.
   virtual bool ValidateOpenAPIExistsAndValidate(const std::string& openAPIURL) = 0;
   virtual vantle::Result<std::string> refreshAndFormatToken() = 0;

@@ -68,7 +68,10 @@ vantle::Result<std::string> FileSource::Read(const DocumentAddress& document, st
   if (!S_ISREG(info.st_mode)) return vantle::Fail("names something that is not a regular file");
   if (static_cast<std::uintmax_t>(info.st_size) > budget) return vantle::Fail(OverBudgetReason());
 
+  // One buffer of the file's size: grown by doubling, a large root document
+  // would be held twice while the buffer moves.
   std::string content;
+  content.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(file.get(), buffer, sizeof buffer);

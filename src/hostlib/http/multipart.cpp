@@ -94,10 +94,19 @@ MultipartBody BuildFileMultipart(const std::string& fieldName, const std::string
                     contentType.empty() ? "application/octet-stream" : contentType);
   const std::string tail = framing.End();
   const std::string prefix = framing.TakeWritten();
-  content.reserve(prefix.size() + content.size() + tail.size());
-  content.insert(0, prefix);
-  content += tail;
-  return MultipartBody{"multipart/form-data; boundary=" + boundary, std::move(content)};
+  const std::size_t size = prefix.size() + content.size() + tail.size();
+  if (content.capacity() >= size) {
+    // The reader left room for the framing: the content stays where it is.
+    content.insert(0, prefix);
+    content += tail;
+    return MultipartBody{"multipart/form-data; boundary=" + boundary, std::move(content)};
+  }
+  // One buffer of the exact size; growing `content` would reserve twice its size
+  // and hold the old buffer while the new one fills.
+  std::string body;
+  body.reserve(size);
+  body.append(prefix).append(content).append(tail);
+  return MultipartBody{"multipart/form-data; boundary=" + boundary, std::move(body)};
 }
 
 }  // namespace vantle::http

@@ -40,7 +40,7 @@ class FakeValidator final : public OpenAPIValidator {
     return std::unexpected(ValidationFailure{"invalid", true});
   }
   ValidationOutcome ValidateOpenAPIDefinitonFromFile(const std::string&) override { return {}; }
-  ValidationOutcome ValidateOpenAPIDefinitionFromDocument(const RequestFile&) override { return {}; }
+  ValidationOutcome ValidateOpenAPIDefinitionFromDocument(RequestFile) override { return {}; }
   bool ValidateOpenAPIExistsAndValidate(const std::string&) override { return false; }
   vantle::Result<std::string> refreshAndFormatToken() override { return std::string(); }
 

@@ -49,17 +49,22 @@ TEST(BuildMultipart, EachBodyHasItsOwnBoundary) {
 
 TEST(BuildFileMultipart, FramesTheContentInItsOwnBufferAsTheGeneralFormDoes) {
   for (const std::string& content : {std::string(), std::string("openapi: 3\n"), std::string(100'000, '\0')}) {
-    std::string buffer = content;
-    buffer.reserve(content.size() + 8192);
-    const char* const storage = buffer.data();
-    const MultipartBody single = BuildFileMultipart("file", "dir/\"a\".yaml", "", std::move(buffer));
-    const std::string b = BoundaryOf(single);
-    const MultipartBody reference = BuildMultipart({{"file", "dir/\"a\".yaml", "", content}});
-    const std::string general = std::regex_replace(reference.body, std::regex(BoundaryOf(reference)), b);
-    EXPECT_EQ(single.body, general) << content.size();
-    // Room enough: the content's own buffer became the body.
-    if (!content.empty()) {
-      EXPECT_EQ(single.body.data(), storage);
+    for (const bool room : {true, false}) {
+      std::string buffer = content;
+      if (room) buffer.reserve(content.size() + 8192);
+      const char* const storage = buffer.data();
+      const MultipartBody single = BuildFileMultipart("file", "dir/\"a\".yaml", "", std::move(buffer));
+      const std::string b = BoundaryOf(single);
+      const MultipartBody reference = BuildMultipart({{"file", "dir/\"a\".yaml", "", content}});
+      const std::string general = std::regex_replace(reference.body, std::regex(BoundaryOf(reference)), b);
+      EXPECT_EQ(single.body, general) << content.size() << " room " << room;
+      if (room && !content.empty()) {
+        // The content's own buffer became the body.
+        EXPECT_EQ(single.body.data(), storage);
+      } else if (!room) {
+        // Without room the body is made once at its size, not grown by doubling.
+        EXPECT_EQ(single.body.capacity(), single.body.size()) << content.size();
+      }
     }
   }
 }
