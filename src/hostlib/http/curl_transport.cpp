@@ -12,6 +12,7 @@
 
 #include "hostlib/common/ascii_case.hpp"
 #include "hostlib/common/format.hpp"
+#include "hostlib/common/interrupt_hold.hpp"
 #include "hostlib/http/curl_library.hpp"
 #include "hostlib/http/transport.hpp"
 #include "hostlib/http/url.hpp"
@@ -123,6 +124,8 @@ struct Transfer {
   HeaderList headerList;
   char errorText[CURL_ERROR_SIZE] = {};
   std::optional<Error> sinkError;  // why the sink stopped the transfer
+  bool stopOnInterrupt = false;
+  bool interrupted = false;  // stopped because an interrupt was pending
   CURLcode result = CURLE_OK;
   bool done = false;  // guarded by the engine's mutex
 };
@@ -140,6 +143,17 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     return length == 0 ? 1 : 0;  // any other count than offered stops the transfer
   }
   return length;
+}
+
+// libcurl calls this about once a second and whenever bytes move; a non-zero
+// answer ends the transfer.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (transfer.stopOnInterrupt && PendingInterrupt() != 0) {
+    transfer.interrupted = true;
+    return 1;
+  }
+  return 0;
 }
 
 // Keeps the header fields of the last response only: each status line (of a
@@ -316,7 +330,7 @@ Status CurlTransport::Prepare(Transfer& transfer, const Request& request, const 
   set(CURLOPT_URL, request.url.c_str());
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_FOLLOWLOCATION, 1L);
+  set(CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
   set(CURLOPT_MAXREDIRS, kMaxRedirects);
   // Credentials stay with the host they were given for (libcurl's default, made explicit).
   set(CURLOPT_UNRESTRICTED_AUTH, 0L);
@@ -326,6 +340,9 @@ Status CurlTransport::Prepare(Transfer& transfer, const Request& request, const 
   set(CURLOPT_HEADERFUNCTION, &WriteHeader);
   set(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
   set(CURLOPT_HTTPHEADER, transfer.headerList.get());
+  set(CURLOPT_NOPROGRESS, 0L);
+  set(CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  set(CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
   if (!authorities_.empty()) {
     curl_blob blob{const_cast<char*>(authorities_.data()), authorities_.size(), CURL_BLOB_COPY};
     set(CURLOPT_CAINFO_BLOB, &blob);
@@ -382,6 +399,7 @@ Result<Response> CurlTransport::SendToSink(const Request& request, const BodySin
   transfer.easy = Curl().easy_init();
   if (!transfer.easy) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
   transfer.sink = &sink;
+  transfer.stopOnInterrupt = request.stopOnInterrupt;
   if (auto loaded = LoadAuthorities(transfer.easy); !loaded) {
     return std::unexpected(RequestError(request, method, loaded.error().message));
   }
@@ -391,6 +409,7 @@ Result<Response> CurlTransport::SendToSink(const Request& request, const BodySin
   if (!engine_.Run(transfer)) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
 
   if (transfer.sinkError) return std::unexpected(*transfer.sinkError);
+  if (transfer.interrupted) return std::unexpected(RequestError(request, method, "interrupted"));
   if (transfer.result == CURLE_TOO_MANY_REDIRECTS) {
     return std::unexpected(RequestError(request, method, "stopped after " + std::to_string(kMaxRedirects) + " redirects"));
   }

@@ -41,6 +41,13 @@ struct Request {
   std::string url;  // complete, query included
   Headers headers;
   std::string body;  // sent as is; empty sends no body
+  // Redirects are followed unless this is false; then a 3xx answer is the
+  // response, and its Location field says where it pointed.
+  bool followRedirects = true;
+  // Ends the transfer with an error as soon as an interrupt is pending
+  // (hostlib/common/interrupt_hold.hpp), so that a download can remove what it
+  // wrote before the process ends, instead of running on to its end.
+  bool stopOnInterrupt = false;
 };
 
 class Transport {
