@@ -80,8 +80,8 @@ fi
 # Depends names the package of every library loaded: those linked and those
 # the .note.dlopen note declares.
 depends="$(dpkg-deb -f "$deb" Depends)"
-objcopy --dump-section .note.dlopen="$tmp/note" "$corvel" "$tmp/copy"
-opened="$(tr '\0' '\n' <"$tmp/note" | grep -o '"soname":\["[^"]*"' | sed 's/.*\["//; s/"$//')"
+# readelf reads the programs of any architecture (objcopy only its own).
+opened="$("${readelf:-readelf}" -p .note.dlopen "$corvel" | grep -o '"soname":\["[^"]*"' | sed 's/.*\["//; s/"$//')"
 [[ -n "$opened" ]] || fail "no .note.dlopen in corvel"
 linked="$(awk '{print $1}' <<<"$libraries")"
 for soname in $opened $linked; do
