@@ -1,6 +1,11 @@
 #include "server.hpp"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
+#include <filesystem>
+#include <string>
 
 namespace corvel::devservice {
 namespace {
@@ -13,6 +18,16 @@ constexpr std::size_t kMaxPayload = 64u * 1024u * 1024u;
 // each host holds a worker per connection, and with --latency every answer
 // holds one for that long.
 constexpr std::size_t kWorkers = 64;
+
+// How long a connection may go without a request, its first one included
+// (cpp-httplib has one timeout for both). A client may open a connection and use
+// it only later: corvel runs all its transfers on one thread, and under
+// emulation building its certificate store for its first TLS connection holds
+// that thread for seconds while its other new connections wait. The services
+// corvel talks to give a connection far longer than the one second this was,
+// which closed such connections under corvel ("Empty reply from server").
+// Stop does not wait for the timeout: it ends the connections (Server::Stop).
+constexpr time_t kKeepAliveSeconds = 30;
 
 void Configure(httplib::Server& listener, Service& service, bool overTls, int latencyMs) {
   const auto handler = [&service, overTls, latencyMs](const httplib::Request& request, httplib::Response& response) {
@@ -38,9 +53,7 @@ void Configure(httplib::Server& listener, Service& service, bool overTls, int la
     return httplib::Server::HandlerResponse::Handled;
   });
   listener.set_payload_max_length(kMaxPayload);
-  // Idle keep-alive connections hold a worker until they time out; a short
-  // timeout keeps Stop prompt.
-  listener.set_keep_alive_timeout(1);
+  listener.set_keep_alive_timeout(kKeepAliveSeconds);
   listener.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
     response.status = 500;
     response.set_content(R"({"message":"internal error of the stand-in service"})", "application/json");
@@ -72,6 +85,36 @@ void Abandon(httplib::Server& listener) {
   WaitUntilRunning(listener);
   listener.stop();
   loop.join();
+}
+
+// Ends the reading side of the connections that the listener on `port`
+// accepted, so that the workers waiting on them for a next request end now
+// rather than when the keep-alive timeout runs out: the listener's stop waits
+// for its workers. An answer being written still goes out whole. They are the
+// sockets of this process bound to that port that do not listen themselves (a
+// client in this process connects from a port of its own).
+void EndAcceptedConnections(int port) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    int fd = -1;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (const std::exception&) {
+      continue;
+    }
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening) {
+      continue;
+    }
+    int bound = -1;
+    if (address.ss_family == AF_INET) bound = ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6) bound = ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    if (bound == port) ::shutdown(fd, SHUT_RD);
+  }
 }
 
 }  // namespace
@@ -122,8 +165,14 @@ Server::~Server() { Stop(); }
 void Server::Stop() {
   if (http_) http_->stop();
   if (https_) https_->stop();
-  if (httpThread_.joinable()) httpThread_.join();
-  if (httpsThread_.joinable()) httpsThread_.join();
+  if (httpThread_.joinable()) {
+    EndAcceptedConnections(port_);
+    httpThread_.join();
+  }
+  if (httpsThread_.joinable()) {
+    EndAcceptedConnections(tlsPort_);
+    httpsThread_.join();
+  }
 }
 
 }  // namespace corvel::devservice

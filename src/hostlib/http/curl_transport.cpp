@@ -174,6 +174,29 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+// Sending a request again after its connection closed without an answer is
+// safe for a GET, and for any request of which not one byte went out. libcurl
+// resends a request by itself when the kept-alive connection it reused turns
+// out closed, even a POST the server may already have acted on; so requests
+// other than GET take a connection of their own (Prepare), on which libcurl
+// never resends, and are sent again here only when nothing of them left.
+bool IsSafeToResend(std::string_view method) { return method == "GET"; }
+
+bool ClosedBeforeAnyByteWent(const Transfer& transfer) {
+  if (transfer.interrupted || transfer.sinkError) return false;
+  if (transfer.result != CURLE_SEND_ERROR && transfer.result != CURLE_RECV_ERROR &&
+      transfer.result != CURLE_GOT_NOTHING) {
+    return false;
+  }
+  long requestBytes = 0;
+  long headerBytes = 0;
+  curl_off_t bodyBytes = 0;
+  return Curl().easy_getinfo(transfer.easy, CURLINFO_REQUEST_SIZE, &requestBytes) == CURLE_OK &&
+         Curl().easy_getinfo(transfer.easy, CURLINFO_SIZE_UPLOAD_T, &bodyBytes) == CURLE_OK &&
+         Curl().easy_getinfo(transfer.easy, CURLINFO_HEADER_SIZE, &headerBytes) == CURLE_OK &&
+         requestBytes == 0 && bodyBytes == 0 && headerBytes == 0;
+}
+
 // Runs the transfers of one transport on a thread of its own through one libcurl
 // multi handle: connections, TLS sessions and the certificate store built from
 // the system's bundle live in that handle and serve every transfer, whichever
@@ -194,7 +217,8 @@ class TransferEngine {
     if (multi_) Curl().multi_cleanup(multi_);
   }
 
-  // Runs `transfer` to its end; false when the engine could not start.
+  // Runs `transfer` to its end, once more when called again; false when the
+  // engine could not start.
   bool Run(Transfer& transfer) {
     std::unique_lock lock(mutex_);
     if (!multi_) {
@@ -202,6 +226,7 @@ class TransferEngine {
       if (!multi_) return false;
       thread_ = std::thread([this] { Loop(); });
     }
+    transfer.done = false;
     pending_.push_back(&transfer);
     Curl().multi_wakeup(multi_);
     finished_.wait(lock, [&] { return transfer.done; });
@@ -328,6 +353,7 @@ Status CurlTransport::Prepare(Transfer& transfer, const Request& request, const 
   // MSG_NOSIGNAL instead), as libcurl advises for threaded programs.
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_URL, request.url.c_str());
+  if (!IsSafeToResend(method)) set(CURLOPT_FRESH_CONNECT, 1L);
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   set(CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
@@ -406,7 +432,13 @@ Result<Response> CurlTransport::SendToSink(const Request& request, const BodySin
   if (auto prepared = Prepare(transfer, request, method); !prepared) {
     return std::unexpected(RequestError(request, method, prepared.error().message));
   }
-  if (!engine_.Run(transfer)) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
+  bool started = engine_.Run(transfer);
+  if (started && ClosedBeforeAnyByteWent(transfer)) {
+    transfer.result = CURLE_OK;
+    transfer.errorText[0] = '\0';
+    started = engine_.Run(transfer);
+  }
+  if (!started) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
 
   if (transfer.sinkError) return std::unexpected(*transfer.sinkError);
   if (transfer.interrupted) return std::unexpected(RequestError(request, method, "interrupted"));

@@ -101,14 +101,18 @@ TEST_F(TransportTest, AnyStatusIsAResponse) {
   }
 }
 
-TEST_F(TransportTest, ReusesTheConnectionAcrossRequests) {
+// A GET takes a kept-alive connection; any other request one of its own, so
+// that it is never sent again on a connection the server closed under it
+// (resend_test.cpp).
+TEST_F(TransportTest, GetsReuseTheConnectionOtherRequestsTakeTheirOwn) {
   ASSERT_TRUE(Send("GET", "/echo"));
   ASSERT_TRUE(Send("POST", "/echo", "x"));
   ASSERT_TRUE(Send("GET", "/echo"));
   const auto seen = log.All();
   ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0].remotePort, seen[1].remotePort);
-  EXPECT_EQ(seen[1].remotePort, seen[2].remotePort);
+  EXPECT_NE(seen[0].remotePort, seen[1].remotePort);
+  // Both connections stay open for later requests.
+  EXPECT_TRUE(seen[2].remotePort == seen[0].remotePort || seen[2].remotePort == seen[1].remotePort);
 }
 
 TEST_F(TransportTest, RejectsRequestsItCannotSendSafely) {
