@@ -339,7 +339,7 @@ class Bundler {
     changed_ = true;
     followed = true;
 
-    const Tree* value = FindPointer(target->tree, parsed->pointer);
+    const Tree* value = FindPointer(target->tree, parsed->pointer, &index_);
     if (value == nullptr) return refused("names a fragment that does not exist");
     if (target == root_.get()) return done(Pointing(node, PointerFragment(parsed->pointer)));
 
@@ -350,7 +350,7 @@ class Bundler {
       return done(Pointing(node, PointerFragment(full)));
     }
 
-    const Kind pointed = KindAtPointer(target->tree, parsed->pointer, flavour_);
+    const Kind pointed = KindAtPointer(target->tree, parsed->pointer, flavour_, &index_);
     Kind effective = kind;
     if (!ComponentSection(kind, flavour_)) {
       if (ComponentSection(pointed, flavour_) || kind == Kind::Other) effective = pointed;
@@ -439,10 +439,11 @@ class Bundler {
   vantle::Status RefuseEmptyCycles(const Tree& bundled) {
     enum class State { Open, Content };
     std::map<std::string, State> seen;
+    MemberIndex index;
     for (const BareReference& bare : bareReferences_) {
       std::vector<std::string> chain;
       std::string place = PointerFragment(bare.at);
-      const Tree* value = FindPointer(bundled, bare.at);
+      const Tree* value = FindPointer(bundled, bare.at, &index);
       for (;;) {
         if (const auto it = seen.find(place); it != seen.end()) {
           if (it->second == State::Open) {
@@ -459,7 +460,7 @@ class Bundler {
         auto parsed = ParseReference(ref);
         if (!parsed) break;
         place = PointerFragment(parsed->pointer);
-        value = FindPointer(bundled, parsed->pointer);
+        value = FindPointer(bundled, parsed->pointer, &index);
       }
       for (const std::string& visited : chain) seen[visited] = State::Content;
     }
@@ -478,6 +479,7 @@ class Bundler {
   std::map<std::string, Path> inlining_;
   std::vector<Following> following_;
   std::vector<BareReference> bareReferences_;
+  MemberIndex index_;  // into the documents read, which never change
   bool changed_ = false;
 };
 
