@@ -2,9 +2,11 @@
 # Peak memory of `corvel-local validate -f` on each hostile document of the
 # bundler's tests (make_hostile_documents.py), and on /dev/zero as the root,
 # from /usr/bin/time -v (maximum resident set). Every run is capped at
-# CAP_MIB of address space (default 4096) and TIMEOUT seconds (default 60),
-# so that a build without bounds fails at the cap instead of taking the
-# machine. No service runs: a refused document never reaches one, and a
+# CAP_MIB of address space (default 4096) and TIMEOUT seconds of CPU (default
+# 60), so that a build without bounds fails at the cap instead of taking the
+# machine: its allocation fails (abort) or the kernel stops it (SIGXCPU).
+# The limits are the kernel's own, so that /usr/bin/time reaps corvel itself
+# and sees its peak. No service runs: a refused document never reaches one, and a
 # bundled one fails to connect after bundling.
 #
 #   CORVEL=path/to/corvel-local  the program to measure (default: the build's)
@@ -37,20 +39,21 @@ for row in "${rows[@]}"; do
   argument=$(basename "$root")
   [[ $root == /dev/zero ]] && argument=$root
   set +e
-  (cd "$folder" && ulimit -v $((cap_mib * 1024)) &&
-    exec /usr/bin/time -v timeout -s KILL "$timeout_s" "$corvel" validate -f "$argument" \
-      >"$work/out.txt" 2>"$work/time.txt") 2>/dev/null
+  (cd "$folder" && ulimit -v $((cap_mib * 1024)) && ulimit -t "$timeout_s" &&
+    exec /usr/bin/time -v "$corvel" validate -f "$argument" >"$work/out.txt" 2>"$work/time.txt") 2>/dev/null
   status=$?
   set -e
   rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
   wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt")
-  # timeout answers 124 or 137 for a run it ended, 128 + N for a signal N.
+  signal=$(sed -n 's/.*Command terminated by signal \([0-9]*\).*/\1/p' "$work/time.txt")
   outcome="exit $status"
-  case $status in
-    124 | 137) outcome="stopped after ${timeout_s} s" ;;
-    134) outcome="aborted (allocation failed at the cap)" ;;
-    139) outcome="SIGSEGV" ;;
+  case $signal in
+    "") ;;
+    6) outcome="aborted (allocation failed at the cap)" ;;
+    9 | 24) outcome="stopped after ${timeout_s} s of CPU" ;;
+    11) outcome="SIGSEGV" ;;
+    *) outcome="signal $signal" ;;
   esac
-  message=$(grep -v -e '^ \.\.\.$' -e '^Validating OpenAPI at' -e '^FAILED$' -e '^$' "$work/out.txt" | head -c 160 | tr '\n' ' ')
+  message=$(grep -v -e '^ \.\.\.$' -e '^Validating OpenAPI at' -e '^FAILED$' -e '^$' "$work/out.txt" | head -c 160 | tr '\n' ' ' || true)
   printf '%-32s %12s %8s  %s: %s\n' "$name" "${rss:-?}" "${wall:-?}" "$outcome" "$message"
 done
