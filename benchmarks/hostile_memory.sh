@@ -10,6 +10,7 @@
 # bundled one fails to connect after bundling.
 #
 #   CORVEL=path/to/corvel-local  the program to measure (default: the build's)
+#   ONLY=row                     measure that row alone
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/default}
@@ -35,6 +36,7 @@ printf '%-32s %12s %8s  %s\n' row "peak KiB" "wall s" outcome
 for row in "${rows[@]}"; do
   name=${row%% *}
   root=${row#* }
+  [[ -n ${ONLY:-} && $name != "$ONLY" ]] && continue
   folder=$(dirname "$root")
   argument=$(basename "$root")
   [[ $root == /dev/zero ]] && argument=$root

@@ -82,9 +82,13 @@ def cycle(folder):
 
 
 def big_root(folder):
-    write(folder, "openapi.yaml", HEAD + "components: {schemas: {A: {$ref: 'a.yaml'}}}\n")
+    """100 MiB: the reference first, then comment lines."""
     write(folder, "a.yaml", "type: string\n")
-    os.truncate(os.path.join(folder, "openapi.yaml"), 100 * MIB)
+    comments = "\n".join(["# " + "-" * 1021] * 1024) + "\n"
+    with open(os.path.join(folder, "openapi.yaml"), "w") as f:
+        f.write(HEAD + "components: {schemas: {A: {$ref: 'a.yaml'}}}\n")
+        for _ in range(100):
+            f.write(comments)
     return "openapi.yaml"
 
 

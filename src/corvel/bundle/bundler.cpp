@@ -267,11 +267,11 @@ class Bundler {
       following_.back() = {document->address.display, ref};
       Hop hop = NextHop(*document, *node, ref, kind, at);
       followed = followed || hop.followed;
+      if (!hopped && hop.inlined) startInlined = true;
       if (hop.result) {
         result = std::move(*hop.result);
         break;
       }
-      if (!hopped && hop.inlined) startInlined = true;
       if (hop.inlined) opened.push_back(hop.key);
       document = hop.target;
       node = hop.value;
@@ -303,7 +303,7 @@ class Bundler {
     const Tree* value = nullptr;
     Kind kind = Kind::Other;
     std::string key;
-    bool inlined = false;
+    bool inlined = false;   // placed where it is referenced, so the siblings of `start` go with it
     bool followed = false;  // the reference led somewhere (it is not left as it is)
   };
 
@@ -395,7 +395,9 @@ class Bundler {
     if (next) return onward(true);
     auto content = Walk(*target, *value, effective, at);
     inlining_.erase(key);
-    return done(std::move(content));
+    Hop placed = done(std::move(content));
+    placed.inlined = true;
+    return placed;
   }
 
   vantle::Result<const Document*> Load(const DocumentAddress& address) {

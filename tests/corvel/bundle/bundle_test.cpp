@@ -100,6 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
                        "parameters":[{"$ref":"#/components/parameters/list_1"}],
                        "responses":{"204":{"description":"none"}}}}},
                        "components":{"parameters":{"list_1":{"name":"b%20c","in":"header"}}}})"},
+        BundleCase{"SiblingsOfAnInlinedReferenceStayThroughAChain",
+                   {{"openapi.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1'}\npaths:\n"
+                                     "  /a: {$ref: 'paths.yaml#/a', summary: mine}\n"
+                                     "  /b: {$ref: 'paths.yaml#/c', summary: mine too}\n"},
+                    {"paths.yaml", "a: {$ref: '#/b'}\nb: {$ref: '#/c'}\nc: {get: {responses: {'204': {description: none}}}}\n"}},
+                   "openapi.yaml",
+                   R"({"openapi":"3.0.3","info":{"title":"t","version":"1"},"paths":{
+                       "/a":{"get":{"responses":{"204":{"description":"none"}}},"summary":"mine"},
+                       "/b":{"get":{"responses":{"204":{"description":"none"}}},"summary":"mine too"}}})"},
         BundleCase{"ClashingNamesGetDistinctNames",
                    {{"openapi.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1'}\npaths: {}\ncomponents:\n"
                                      "  schemas:\n    pet: {type: integer}\n"
