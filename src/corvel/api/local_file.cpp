@@ -6,8 +6,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <random>
 
+#include "corvel/utils/local_fetch.hpp"
+#include "hostlib/common/bounded_read.hpp"
+#include "hostlib/common/display_text.hpp"
 #include "hostlib/common/system_reason.hpp"
 #include "hostlib/common/unique_fd.hpp"
 
@@ -29,26 +33,23 @@ vantle::Error SystemError(const char* operation, const std::string& path, int er
 vantle::Result<std::string> ReadLocalFile(const std::string& path) {
   vantle::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return std::unexpected(SystemError("open", path, errno));
-  std::string content;
-  // One buffer of the file's size, not one grown by doubling: a document may be
-  // large. The room beside it takes the framing of a form when the file is
-  // uploaded, which then needs no second copy.
+  // A regular file is read whole, whatever its size, into one buffer of that
+  // size: a document may be large. Anything else (a pipe, /dev/zero) has no
+  // size to go by and may never end, so it is read as far as a document taken
+  // from a local server may go. The room beside it takes the framing of a
+  // form when the file is uploaded, which then needs no second copy.
   constexpr std::size_t kFormFramingRoom = 8192;
   struct stat info {};
-  if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    content.reserve(static_cast<std::size_t>(info.st_size) + kFormFramingRoom);
+  if (::fstat(file.get(), &info) != 0) return std::unexpected(SystemError("read", path, errno));
+  const std::size_t limit =
+      S_ISREG(info.st_mode) ? std::numeric_limits<std::size_t>::max() : utils::kMaxLocalDocumentBytes;
+  auto content = vantle::ReadUpTo(file.get(), limit, kFormFramingRoom);
+  if (!content && content.error().overLimit) {
+    return vantle::Fail("read " + vantle::EscapeControls(path) + ": the file is larger than the limit of " +
+                        std::to_string(limit) + " bytes (256 MiB)");
   }
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(SystemError("read", path, errno));
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  return content;
+  if (!content) return std::unexpected(SystemError("read", path, content.error().error));
+  return std::move(*content);
 }
 
 ReplacingFile::~ReplacingFile() {

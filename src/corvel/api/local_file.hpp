@@ -9,6 +9,10 @@
 
 namespace corvel::api {
 
+// The whole file at `path`. A regular file is read whatever its size; anything
+// else (a pipe, a device such as /dev/zero) is read up to the limit of a
+// document taken from a local server, 256 MiB, and refused past it with an
+// error naming the file.
 vantle::Result<std::string> ReadLocalFile(const std::string& path);
 
 // A file written piece by piece under a temporary name beside `path` and put in
