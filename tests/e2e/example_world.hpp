@@ -52,6 +52,9 @@ class E2ETest : public ::testing::Test {
   // working directory.
   void CopyExampleDocuments() const;
 
+  // The suite's stand-in, for tests that make it stall (Stalls()).
+  static corvel::devservice::Server& StandIn() { return *Service(); }
+
   const std::filesystem::path& Home() const { return home_.path(); }
   const std::filesystem::path& Work() const { return work_.path(); }
 

@@ -13,6 +13,7 @@
 #include "fixture.hpp"
 #include "hostlib/common/error.hpp"
 #include "service.hpp"
+#include "stall_rules.hpp"
 
 namespace corvel::devservice {
 
@@ -42,12 +43,17 @@ class Server {
   int Port() const { return port_; }
   int TlsPort() const { return tlsPort_; }  // 0 without HTTPS
 
+  // Requests to leave unanswered or to answer slowly; rules may be added while
+  // the server runs (stall_rules.hpp).
+  StallRules& Stalls() { return stalls_; }
+
   // Stops both listeners and waits for their threads; safe to call twice.
   void Stop();
 
  private:
   Server() = default;
 
+  StallRules stalls_;  // before the listeners: their workers use it to the end
   std::unique_ptr<Service> service_;
   std::unique_ptr<httplib::Server> http_;
   std::unique_ptr<httplib::SSLServer> https_;

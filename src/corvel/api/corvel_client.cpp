@@ -144,6 +144,9 @@ class corvelClient final : public Corvel {
     int retry = 0;
     while (retry < kMaxPausedPolls) {
       const auto result = request->Get(url, DecoderFor(job));
+      // A poll that waited past a limit says the service is not answering at
+      // all: asking again would cost the limit each time, so the wait ends here.
+      if (!result.response && result.limitReached) return vantle::Fail(UnexpectedErrorText(result.errors));
       bool paused = false;
       if (result.response) {
         const long status = result.response->status;
@@ -184,7 +187,11 @@ class corvelClient final : public Corvel {
  private:
   static vantle::Result<models::CorvelResponse> SubmitOutcome(const RequestResult& result,
                                                               models::CorvelResponse response) {
-    if (!result.response) return vantle::Fail(T("UnexpectedError"));
+    if (!result.response) {
+      // A limit is a reason the user could not guess: the message gains it.
+      if (result.limitReached) return vantle::Fail(UnexpectedErrorText(result.errors));
+      return vantle::Fail(T("UnexpectedError"));
+    }
     // An accepted job whose answer did not decode still counts as submitted.
     if (IsAccepted(result.response->status)) return response;
     return std::unexpected(getErrorMessageFromCorvelHTTPResponse(*result.response, result.body, result.errors));

@@ -9,12 +9,9 @@ RequestResult GetWithoutToken(vantle::http::Transport& transport, const std::str
   vantle::http::Request request;
   request.method = "GET";
   request.url = url;
-  RequestResult result;
   auto response = sink ? transport.SendToSink(request, sink) : transport.Send(request);
-  if (!response) {
-    result.errors.push_back(response.error().message);
-    return result;
-  }
+  if (!response) return NoResponse(response.error());
+  RequestResult result;
   result.body = std::move(response->body);
   result.response = std::move(*response);
   return result;

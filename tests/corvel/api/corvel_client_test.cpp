@@ -231,6 +231,32 @@ TEST_F(GeneratorTest, AWaitWithoutAnswersEndsAfterTheBoundedPauses) {
   EXPECT_EQ(refreshCalls, 20);
 }
 
+// An answer given up on a limit (here one too large to hold) is a reason the
+// user could not guess: the submit's message carries it, and a poll so ended
+// ends the wait at once instead of costing the limit twenty times.
+TEST_F(GeneratorTest, ARequestEndedByALimitNamesItAndEndsTheWait) {
+  vantle::http::TransportOptions options;
+  options.maxHeldBodyBytes = 64;
+  const auto bounded = vantle::http::NewCurlTransport(options);
+  auto limited = NewCorvel(*bounded, "https://api.ng.localhost", "acme", "bearer abc", [] { return std::string(); });
+  limited->SetAPIURL(server.URL());
+  limited->SetTimeoutUnits(std::chrono::milliseconds(1));
+  const std::string large = R"({"status": "RUNNING", "padding": ")" + std::string(100, 'x') + R"("})";
+  server.On("POST", "/corvel/api/generator/go", Answer{202, large});
+  server.On("GET", kStatusPath, Answer{200, large});
+
+  const auto submitted = limited->GenerateSDKFromOpenAPIURL("MyApi", "u", "go");
+  ASSERT_FALSE(submitted);
+  EXPECT_EQ(submitted.error().message, "An unexpected error occurred.\nError: [Post \"" +
+                                           server.URL("/corvel/api/generator/go") +
+                                           "\": the answer from 127.0.0.1 is larger than 64 bytes]");
+  const auto waited = limited->WaitForSDKJobToFinish("job-1");
+  ASSERT_FALSE(waited);
+  EXPECT_EQ(waited.error().message, "An unexpected error occurred.\nError: [Get \"" + server.URL(kStatusPath) +
+                                        "\": the answer from 127.0.0.1 is larger than 64 bytes]");
+  EXPECT_EQ(server.Count("GET", kStatusPath), 1u);
+}
+
 TEST_F(GeneratorTest, DownloadWritesTheArchiveReplacingAnOldOne) {
   corvel::testing::TempDir dir;
   const std::string archive(std::string("PK\x03\x04", 4) + std::string(1, '\0') + "zip bytes");
