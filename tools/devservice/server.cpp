@@ -14,10 +14,12 @@ constexpr std::size_t kMaxPayload = 64u * 1024u * 1024u;
 // holds one for that long.
 constexpr std::size_t kWorkers = 64;
 
-void Configure(httplib::Server& listener, Service& service, bool overTls, int latencyMs) {
-  const auto handler = [&service, overTls, latencyMs](const httplib::Request& request, httplib::Response& response) {
+void Configure(httplib::Server& listener, Service& service, DownloadFaults& faults, bool overTls, int latencyMs) {
+  const auto handler = [&service, &faults, overTls, latencyMs](const httplib::Request& request,
+                                                               httplib::Response& response) {
     if (latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(latencyMs));
     service.Handle(request, response, overTls);
+    faults.Apply(request, response);
   };
   listener.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   listener.Get(".*", handler);
@@ -86,7 +88,7 @@ vantle::Result<std::unique_ptr<Server>> Server::Start(Fixture fixture, const Ser
   std::unique_ptr<Server> server(new Server());
   server->service_ = std::make_unique<Service>(std::move(fixture), std::move(log));
   server->http_ = std::make_unique<httplib::Server>();
-  Configure(*server->http_, *server->service_, false, settings.latencyMs);
+  Configure(*server->http_, *server->service_, server->downloadFaults_, false, settings.latencyMs);
   auto port = Bind(*server->http_, settings.bindAddress, settings.port, "HTTP");
   if (!port) return vantle::Fail(port.error().message);
   server->port_ = *port;
@@ -98,7 +100,7 @@ vantle::Result<std::unique_ptr<Server>> Server::Start(Fixture fixture, const Ser
       return vantle::Fail("cannot use the certificate '" + tls.certificateFile + "' with the key '" +
                           tls.privateKeyFile + "'");
     }
-    Configure(*server->https_, *server->service_, true, settings.latencyMs);
+    Configure(*server->https_, *server->service_, server->downloadFaults_, true, settings.latencyMs);
     const int wanted = tls.port >= 0 ? tls.port : (settings.port == 0 ? 0 : server->port_ + 1);
     auto tlsPort = Bind(*server->https_, settings.bindAddress, wanted, "HTTPS");
     if (!tlsPort) {
@@ -120,6 +122,8 @@ vantle::Result<std::unique_ptr<Server>> Server::Start(Fixture fixture, const Ser
 Server::~Server() { Stop(); }
 
 void Server::Stop() {
+  // A held download would keep its worker, and so the listener, from stopping.
+  downloadFaults_.Release();
   if (http_) http_->stop();
   if (https_) https_->stop();
   if (httpThread_.joinable()) httpThread_.join();

@@ -10,6 +10,7 @@
 
 #include <httplib.h>
 
+#include "download_faults.hpp"
 #include "fixture.hpp"
 #include "hostlib/common/error.hpp"
 #include "service.hpp"
@@ -42,6 +43,9 @@ class Server {
   int Port() const { return port_; }
   int TlsPort() const { return tlsPort_; }  // 0 without HTTPS
 
+  // Faults for the SDK downloads to come (download_faults.hpp).
+  DownloadFaults& downloadFaults() { return downloadFaults_; }
+
   // Stops both listeners and waits for their threads; safe to call twice.
   void Stop();
 
@@ -49,6 +53,7 @@ class Server {
   Server() = default;
 
   std::unique_ptr<Service> service_;
+  DownloadFaults downloadFaults_;
   std::unique_ptr<httplib::Server> http_;
   std::unique_ptr<httplib::SSLServer> https_;
   std::thread httpThread_;
