@@ -47,6 +47,10 @@ class E2ETest : public ::testing::Test {
 
   // Runs corvel-local (or `program_`) with `args` in the working directory.
   ProcessOutcome Corvel(const std::vector<std::string>& args, bool colour = false);
+  // The variables Corvel gives the child.
+  std::map<std::string, std::string> Environment(bool colour = false) const;
+  // The suite's stand-in, to put faults on it.
+  static corvel::devservice::Server& StandIn() { return *Service(); }
 
   // Copies the example documents petstore.yaml and invalid.yaml into the
   // working directory.

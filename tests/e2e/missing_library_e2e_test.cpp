@@ -104,6 +104,21 @@ TEST_F(MissingLibraryE2ETest, WithoutLibzipUnzipIsRefusedBeforeAnyWork) {
   const ProcessOutcome archived = Corvel({"generate", "petstore.yaml", "archived", "-f", "--go"});
   EXPECT_EQ(archived.status, 0) << archived.out << archived.err;
   EXPECT_TRUE(fs::is_regular_file(Work() / "archived.zip"));
+
+  // The download is still checked, by hand: a page never replaces the archive.
+  const std::string archive = ReadFile(Work() / "archived.zip");
+  StandIn().downloadFaults().Add({.body = "<html>Sign in</html>", .contentType = "text/html"});
+  const ProcessOutcome page = Corvel({"generate", "petstore.yaml", "archived", "-f", "--go"});
+  EXPECT_EQ(page.status, 1);
+  EXPECT_EQ(page.out,
+            "Generating the 'archived' SDK for the Go platform...
+FAILED
+The download of 'archived.zip' is not a "
+            "complete zip archive (20 bytes, Content-Type text/html): no end of central directory record closes "
+            "it
+
+");
+  EXPECT_EQ(ReadFile(Work() / "archived.zip"), archive);
 }
 
 }  // namespace

@@ -29,12 +29,14 @@ constexpr std::size_t kWorkers = 64;
 // Stop does not wait for the timeout: it ends the connections (Server::Stop).
 constexpr time_t kKeepAliveSeconds = 30;
 
-void Configure(httplib::Server& listener, Service& service, StallRules& stalls, bool overTls, int latencyMs) {
-  const auto handler = [&service, &stalls, overTls, latencyMs](const httplib::Request& request,
-                                                               httplib::Response& response) {
+void Configure(httplib::Server& listener, Service& service, StallRules& stalls, DownloadFaults& faults, bool overTls,
+               int latencyMs) {
+  const auto handler = [&service, &stalls, &faults, overTls, latencyMs](const httplib::Request& request,
+                                                                        httplib::Response& response) {
     if (latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(latencyMs));
     // A stalled request waits outside the service, which answers one at a time.
     stalls.Serve(request, response, [&] { service.Handle(request, response, overTls); });
+    faults.Apply(request, response);
   };
   listener.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   listener.Get(".*", handler);
@@ -131,7 +133,7 @@ vantle::Result<std::unique_ptr<Server>> Server::Start(Fixture fixture, const Ser
   std::unique_ptr<Server> server(new Server());
   server->service_ = std::make_unique<Service>(std::move(fixture), std::move(log));
   server->http_ = std::make_unique<httplib::Server>();
-  Configure(*server->http_, *server->service_, server->stalls_, false, settings.latencyMs);
+  Configure(*server->http_, *server->service_, server->stalls_, server->downloadFaults_, false, settings.latencyMs);
   auto port = Bind(*server->http_, settings.bindAddress, settings.port, "HTTP");
   if (!port) return vantle::Fail(port.error().message);
   server->port_ = *port;
@@ -143,7 +145,7 @@ vantle::Result<std::unique_ptr<Server>> Server::Start(Fixture fixture, const Ser
       return vantle::Fail("cannot use the certificate '" + tls.certificateFile + "' with the key '" +
                           tls.privateKeyFile + "'");
     }
-    Configure(*server->https_, *server->service_, server->stalls_, true, settings.latencyMs);
+    Configure(*server->https_, *server->service_, server->stalls_, server->downloadFaults_, true, settings.latencyMs);
     const int wanted = tls.port >= 0 ? tls.port : (settings.port == 0 ? 0 : server->port_ + 1);
     auto tlsPort = Bind(*server->https_, settings.bindAddress, wanted, "HTTPS");
     if (!tlsPort) {
@@ -167,6 +169,8 @@ Server::~Server() { Stop(); }
 void Server::Stop() {
   // Stalled requests hold workers that the listeners wait for as they stop.
   stalls_.Close();
+  // A held download would keep its worker, and so the listener, from stopping.
+  downloadFaults_.Release();
   if (http_) http_->stop();
   if (https_) https_->stop();
   if (httpThread_.joinable()) {

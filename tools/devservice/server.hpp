@@ -10,6 +10,7 @@
 
 #include <httplib.h>
 
+#include "download_faults.hpp"
 #include "fixture.hpp"
 #include "hostlib/common/error.hpp"
 #include "service.hpp"
@@ -46,6 +47,8 @@ class Server {
   // Requests to leave unanswered or to answer slowly; rules may be added while
   // the server runs (stall_rules.hpp).
   StallRules& Stalls() { return stalls_; }
+  // Faults for the SDK downloads to come (download_faults.hpp).
+  DownloadFaults& downloadFaults() { return downloadFaults_; }
 
   // Stops both listeners and waits for their threads; safe to call twice.
   void Stop();
@@ -55,6 +58,7 @@ class Server {
 
   StallRules stalls_;  // before the listeners: their workers use it to the end
   std::unique_ptr<Service> service_;
+  DownloadFaults downloadFaults_;
   std::unique_ptr<httplib::Server> http_;
   std::unique_ptr<httplib::SSLServer> https_;
   std::thread httpThread_;

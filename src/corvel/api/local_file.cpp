@@ -10,6 +10,7 @@
 #include <random>
 
 #include "corvel/utils/local_fetch.hpp"
+#include "corvel/utils/scratch_names.hpp"
 #include "hostlib/common/bounded_read.hpp"
 #include "hostlib/common/display_text.hpp"
 #include "hostlib/common/system_reason.hpp"
@@ -69,9 +70,9 @@ vantle::Status ReplacingFile::Open() {
   const std::size_t slash = target_.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  std::random_device random;
-  for (int tries = 0; tries < 100; ++tries) {
-    const std::string candidate = directory + "." + base + "." + std::to_string(random() % 1000000000u) + ".part";
+  utils::RemoveDeadScratch(directory, base, utils::kDownloadScratch);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = directory + utils::ScratchName(base, utils::kDownloadScratch, attempt);
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return std::unexpected(SystemError("open", path_, errno));
@@ -95,6 +96,7 @@ vantle::Status ReplacingFile::Write(std::string_view piece) {
       if (errno == EINTR) continue;
       return std::unexpected(SystemError("write", path_, errno));
     }
+    size_ += static_cast<std::uint64_t>(n);
     piece.remove_prefix(static_cast<std::size_t>(n));
   }
   return {};

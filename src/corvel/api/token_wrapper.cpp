@@ -78,7 +78,9 @@ class tokenWrapper final : public TokenWrapper {
   }
 
   RequestResult GetToSink(const std::string& url, const vantle::http::BodySink& sink) override {
-    return Send(NewRequest("GET", url), nullptr, sink);
+    auto request = NewRequest("GET", url);
+    request.stopOnInterrupt = true;
+    return Send(std::move(request), nullptr, sink);
   }
 
   RequestResult Post(const std::string& url, const RequestData& data, const ResponseDecoder& respStruct,

@@ -82,7 +82,9 @@ class TokenWrapper {
                                             const ExtraHeaders& headers) = 0;
   // A GET whose body goes to `sink` as it arrives (an archive need not fit in
   // memory); the result's body stays empty. The sink sees the body of a refused
-  // first attempt too, with that answer's status.
+  // first attempt too, with that answer's status. A pending interrupt ends the
+  // transfer (http::Request::stopOnInterrupt), so that the caller can remove
+  // what the sink wrote.
   virtual RequestResult GetToSink(const std::string& url, const vantle::http::BodySink& sink) = 0;
   virtual RequestResult Post(const std::string& url, const RequestData& data, const ResponseDecoder& respStruct,
                              const std::vector<std::string>& query = {}) = 0;
