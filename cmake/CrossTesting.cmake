@@ -4,10 +4,6 @@
 # testing (add_test with a target, gtest_discover_tests). Programs that tests
 # start as child processes reach the emulator another way: the toolchain file
 # names the binfmt_misc entry that hands them to it (CORVEL_BINFMT_NAME).
-#
-# CORVEL_TEST_EMULATOR: the emulator's name, empty for a native build. Tests
-# that cannot run under it say so when they skip (tests/support/emulation.hpp).
-set(CORVEL_TEST_EMULATOR "")
 if(NOT CMAKE_CROSSCOMPILING)
   return()
 endif()
@@ -21,7 +17,6 @@ find_program(CORVEL_EMULATOR_PROGRAM ${emulator})
 if(NOT CORVEL_EMULATOR_PROGRAM)
   message(FATAL_ERROR "${emulator} is not installed; scripts/bootstrap.sh <preset> installs it.")
 endif()
-get_filename_component(CORVEL_TEST_EMULATOR ${emulator} NAME)
 
 if(CORVEL_BINFMT_NAME AND NOT EXISTS /proc/sys/fs/binfmt_misc/${CORVEL_BINFMT_NAME})
   message(WARNING "binfmt_misc has no entry ${CORVEL_BINFMT_NAME}: the tests that start this build's "

@@ -17,6 +17,7 @@ set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgc
 # every library the programs load, and programs that the tests start as child
 # processes (handed to qemu by binfmt_misc) find the same ones there.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /)
-# The Debian architecture of packages built from here, and the readelf that reads the programs.
+# The Debian architecture of packages built from here (cmake/Packaging.cmake),
+# and the binfmt_misc entry that runs the programs tests start (cmake/CrossTesting.cmake).
 set(CORVEL_DEBIAN_ARCHITECTURE arm64)
 set(CORVEL_BINFMT_NAME qemu-aarch64)
