@@ -58,6 +58,9 @@ void Configure(httplib::Server& listener, Service& service, StallRules& stalls, 
   });
   listener.set_payload_max_length(kMaxPayload);
   listener.set_keep_alive_timeout(kKeepAliveSeconds);
+  // The same holds for the TLS handshake, which corvel starts only once its
+  // certificate store is built.
+  listener.set_read_timeout(kKeepAliveSeconds, 0);
   listener.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
     response.status = 500;
     response.set_content(R"({"message":"internal error of the stand-in service"})", "application/json");

@@ -215,6 +215,10 @@ TEST(TransportTLS, VerifiesTheServerCertificate) {
   const auto certificate = corvel::testing::MakeSelfSignedCertificate(dir.path());
   TestServer server(std::make_unique<httplib::SSLServer>(certificate.certFile.c_str(), certificate.keyFile.c_str()));
   server->Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
+  // The server waits this long for the TLS handshake. A transport builds its
+  // certificate store between connecting and its first handshake message, and
+  // under emulation that takes longer than the 5 s the server gives by default.
+  server->set_read_timeout(std::chrono::seconds(60));
   server.Start();
   const std::string url = server.URL("localhost", "https") + "/hello";
 
