@@ -82,13 +82,13 @@ def cycle(folder):
 
 
 def big_root(folder):
-    """100 MiB: the reference first, then comment lines."""
+    """100 MiB: the reference first, then twenty million short strings."""
     write(folder, "a.yaml", "type: string\n")
-    comments = "\n".join(["# " + "-" * 1021] * 1024) + "\n"
+    items = "- ab\n" * (1 << 18)
     with open(os.path.join(folder, "openapi.yaml"), "w") as f:
-        f.write(HEAD + "components: {schemas: {A: {$ref: 'a.yaml'}}}\n")
-        for _ in range(100):
-            f.write(comments)
+        f.write(HEAD + "components: {schemas: {A: {$ref: 'a.yaml'}}}\nx-filler:\n")
+        for _ in range(80):
+            f.write(items)
     return "openapi.yaml"
 
 

@@ -121,14 +121,15 @@ std::string PureCycleBetweenComponents(const std::filesystem::path& dir) {
   return "openapi.yaml";
 }
 
-// 100 MiB, its reference first and comment lines after it: refused by its
-// size as soon as the reference is seen, never built into a tree.
+// 100 MiB, its reference first and twenty million short strings after it:
+// refused by its size as soon as the reference is seen, never built into a
+// tree (which would take gigabytes).
 std::string HundredMiBRoot(const std::filesystem::path& dir) {
   WriteAll(dir, {{"a.yaml", "type: string\n"}});
   std::ofstream root(dir / "openapi.yaml", std::ios::binary);
-  root << kHead << "components: {schemas: {A: {$ref: 'a.yaml'}}}\n";
-  const std::string comments = Repeated("# " + std::string(1021, '-'), 1024, "\n") + "\n";
-  for (int mib = 0; mib < 100; ++mib) root << comments;
+  root << kHead << "components: {schemas: {A: {$ref: 'a.yaml'}}}\nx-filler:\n";
+  const std::string items = Repeated("- ab", 1 << 18, "\n") + "\n";  // 1.25 MiB
+  for (int i = 0; i < 80; ++i) root << items;
   return "openapi.yaml";
 }
 
