@@ -49,14 +49,11 @@ class E2ETest : public ::testing::Test {
   ProcessOutcome Corvel(const std::vector<std::string>& args, bool colour = false);
   // The variables Corvel gives the child.
   std::map<std::string, std::string> Environment(bool colour = false) const;
-  // The suite's stand-in, to put faults on it.
-  static corvel::devservice::Server& StandIn() { return *Service(); }
-
   // Copies the example documents petstore.yaml and invalid.yaml into the
   // working directory.
   void CopyExampleDocuments() const;
 
-  // The suite's stand-in, for tests that make it stall (Stalls()).
+  // The suite's stand-in, for tests that put faults on it (Stalls(), downloadFaults()).
   static corvel::devservice::Server& StandIn() { return *Service(); }
 
   const std::filesystem::path& Home() const { return home_.path(); }
