@@ -107,17 +107,13 @@ TEST_F(MissingLibraryE2ETest, WithoutLibzipUnzipIsRefusedBeforeAnyWork) {
 
   // The download is still checked, by hand: a page never replaces the archive.
   const std::string archive = ReadFile(Work() / "archived.zip");
-  StandIn().downloadFaults().Add({.body = "<html>Sign in</html>", .contentType = "text/html"});
+  StandIn().downloadFaults().Add(corvel::devservice::DownloadFault::Body("<html>Sign in</html>", "text/html"));
   const ProcessOutcome page = Corvel({"generate", "petstore.yaml", "archived", "-f", "--go"});
   EXPECT_EQ(page.status, 1);
   EXPECT_EQ(page.out,
-            "Generating the 'archived' SDK for the Go platform...
-FAILED
-The download of 'archived.zip' is not a "
+            "Generating the 'archived' SDK for the Go platform...\nFAILED\nThe download of 'archived.zip' is not a "
             "complete zip archive (20 bytes, Content-Type text/html): no end of central directory record closes "
-            "it
-
-");
+            "it\n\n");
   EXPECT_EQ(ReadFile(Work() / "archived.zip"), archive);
 }
 

@@ -111,10 +111,10 @@ TEST_F(SdkReplacementE2ETest, ADownloadThatIsNoCompleteArchiveLeavesEverythingAs
     std::string failure;  // the whole text after the progress lines, or its start
   };
   const Case cases[] = {
-      {"a page", {.body = page, .contentType = "text/html"},
+      {"a page", DownloadFault::Body(page, "text/html"),
        start + std::to_string(page.size()) + " bytes, Content-Type text/html): not a zip archive\n\n"},
-      {"an empty body", {.body = std::string()}, start + "0 bytes, Content-Type application/zip): it is empty\n\n"},
-      {"an archive cut short", {.cutAfter = 100}, start + "100 of "},
+      {"an empty body", DownloadFault::Body(""), start + "0 bytes, Content-Type application/zip): it is empty\n\n"},
+      {"an archive cut short", DownloadFault::CutAfter(100), start + "100 of "},
   };
   for (const Case& c : cases) {
     for (const bool unzip : {false, true}) {
@@ -148,7 +148,7 @@ TEST_F(SdkReplacementE2ETest, AnUnpackingThatFailsAtItsLastEntryLeavesTheEarlier
                                            fixtures::Stored(fixtures::File(
                                                "Pets/z.txt", "The quick brown fox jumps over the lazy dog"))}));
   ASSERT_TRUE(fixtures::PatchBytes(damaged, "lazy dog", "lazy cat"));
-  Faults().Add({.body = fixtures::ReadBytes(damaged)});
+  Faults().Add(DownloadFault::Body(fixtures::ReadBytes(damaged)));
   const auto earlier = fixtures::Snapshot(Work() / "Pets");
 
   const ProcessOutcome outcome = Corvel(Generate("petstore.yaml", true));
@@ -165,8 +165,8 @@ TEST_F(SdkReplacementE2ETest, AnUnpackingThatFailsAtItsLastEntryLeavesTheEarlier
 TEST_F(SdkReplacementE2ETest, TwoRunsForTheSameSDKAtOnceEachLeaveOneWholeTree) {
   // Both downloads are held until both have begun, so that the two runs
   // unpack and put their trees in place at the same time.
-  Faults().Add({.stallAfter = 1});
-  Faults().Add({.stallAfter = 1});
+  Faults().Add(DownloadFault::StallAfter(1));
+  Faults().Add(DownloadFault::StallAfter(1));
   const auto fromYaml = Start(Generate("petstore.yaml", true));
   const auto fromJson = Start(Generate("petstore.json", true));
   ASSERT_TRUE(Faults().WaitForStalled(2, std::chrono::minutes(2)));
@@ -192,7 +192,7 @@ TEST_F(SdkReplacementE2ETest, AnInterruptDuringTheDownloadEndsTheRunWithoutItsPa
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
     const auto before = Tree();
-    Faults().Add({.stallAfter = 100});
+    Faults().Add(DownloadFault::StallAfter(100));
 
     const Interrupted run = SignalOnceMade(Generate("petstore.yaml", false), IsPartialDownload, signal);
     Faults().Release();
@@ -207,7 +207,7 @@ TEST_F(SdkReplacementE2ETest, AnInterruptDuringTheDownloadEndsTheRunWithoutItsPa
 TEST_F(SdkReplacementE2ETest, AnInterruptDuringTheUnpackingEndsTheRunWithoutItsScratchFolder) {
   const std::string many = ManyEntries();
   const auto earlier = fixtures::Snapshot(Work() / "Pets");
-  Faults().Add({.body = many});
+  Faults().Add(DownloadFault::Body(many));
 
   const Interrupted run = SignalOnceMade(Generate("petstore.yaml", true), IsScratchFolder, SIGINT);
 
@@ -223,7 +223,7 @@ TEST_F(SdkReplacementE2ETest, AnInterruptDuringTheUnpackingEndsTheRunWithoutItsS
 // file, one killed while unpacking its scratch folder. The next run for the
 // same SDK removes them, since their process is gone.
 TEST_F(SdkReplacementE2ETest, WhatAKilledRunLeavesTheNextRunRemoves) {
-  Faults().Add({.stallAfter = 100});
+  Faults().Add(DownloadFault::StallAfter(100));
   const Interrupted downloading = SignalOnceMade(Generate("petstore.yaml", false), IsPartialDownload, SIGKILL);
   Faults().Release();
   ASSERT_TRUE(downloading.made) << "no partial download appeared";
@@ -232,7 +232,7 @@ TEST_F(SdkReplacementE2ETest, WhatAKilledRunLeavesTheNextRunRemoves) {
   EXPECT_TRUE(fs::is_regular_file(Work() / partial));
   EXPECT_EQ(fixtures::ReadBytes(Work() / "Pets.zip"), "earlier archive\n");
 
-  Faults().Add({.body = ManyEntries()});
+  Faults().Add(DownloadFault::Body(ManyEntries()));
   const Interrupted unpacking = SignalOnceMade(Generate("petstore.yaml", true), IsScratchFolder, SIGKILL);
   ASSERT_TRUE(unpacking.made) << "the unpacking did not start";
   EXPECT_EQ(unpacking.ending.signal, SIGKILL);

@@ -468,6 +468,8 @@ TEST_F(HostileServerTest, RedirectToAnotherHostNeverCarriesTheToken) {
   AnsweringServer other([](const httplib::Request& request, httplib::Response& response) {
     if (request.path.ends_with("/status")) return Reply(response, 200, R"({"status": "FINISHED"})");
     if (request.path.ends_with("/apps")) return Reply(response, 200, R"({"total_results": 0, "resources": []})");
+    // A zip archive without entries: an end of central directory record alone.
+    if (request.path.ends_with("/archive")) return Reply(response, 200, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
     Reply(response, 200, R"({"status": "PASS", "job": {"id": "job-1", "url": "x"}})");
   });
   struct Target {

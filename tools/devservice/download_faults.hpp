@@ -25,6 +25,23 @@ struct DownloadFault {
   std::optional<std::size_t> cutAfter;
   // After this many bytes of the body the rest waits until Release().
   std::optional<std::size_t> stallAfter;
+
+  static DownloadFault Body(std::string bytes, std::string type = "") {
+    DownloadFault fault;
+    fault.body = std::move(bytes);
+    fault.contentType = std::move(type);
+    return fault;
+  }
+  static DownloadFault CutAfter(std::size_t bytes) {
+    DownloadFault fault;
+    fault.cutAfter = bytes;
+    return fault;
+  }
+  static DownloadFault StallAfter(std::size_t bytes) {
+    DownloadFault fault;
+    fault.stallAfter = bytes;
+    return fault;
+  }
 };
 
 class DownloadFaults {

@@ -1,7 +1,5 @@
 #include "corvel/utils/unzip.hpp"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 
 #include "corvel/english_texts.hpp"
 #include "archive_fixtures.hpp"
+#include "robustness/child_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace corvel::utils {
@@ -403,41 +402,22 @@ TEST_F(EarlierResultTest, AFailureAtTheLastEntryLeavesEverythingAsItWas) {
   }
 }
 
-// Ignores SIGXFSZ and limits the size of any file the process writes, for the
-// scope: a write past the limit fails as on a full disk.
-class ScopedFileSizeLimit {
- public:
-  explicit ScopedFileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limited = old_;
-    limited.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-  }
-  ~ScopedFileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, oldHandler_);
-  }
-  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_ = SIG_DFL;
-};
-
 TEST_F(EarlierResultTest, AFileThatCannotBeWrittenWholeLeavesEverythingAsItWas) {
   ASSERT_TRUE(WriteArchive(File("MyApi/big.bin", std::string(1 << 20, 'b'))));
   const auto before = Snapshot(out_);
 
-  vantle::Status status;
-  {
-    ScopedFileSizeLimit limit(64 * 1024);
-    status = Unzip(archive_.string(), out_.string());
-  }
+  // Files may not grow past 64 KiB there: the write fails as on a full disk.
+  corvel::testing::ChildLimits limits;
+  limits.fileSizeLimit = 64 * 1024;
+  const corvel::testing::ChildOutcome child = corvel::testing::RunInChild(
+      [&] {
+        const vantle::Status status = Unzip(archive_.string(), out_.string());
+        return status ? std::string("unpacked") : status.error().message;
+      },
+      limits);
 
-  ASSERT_FALSE(status.has_value());
-  EXPECT_EQ(status.error().message, "Unable to unpack 'MyApi/big.bin': unable to write: file too large");
+  EXPECT_TRUE(child.exitedNormally);
+  EXPECT_EQ(child.output, "Unable to unpack 'MyApi/big.bin': unable to write: file too large");
   EXPECT_EQ(Snapshot(out_), before);
   EXPECT_EQ(ScratchLeftIn(out_), std::vector<std::string>{});
 }
