@@ -45,9 +45,12 @@ vantle::Result<std::string> RefreshFlight::Join(std::unique_lock<std::mutex>& lo
   flight->landed = true;
   lastFailed_ = !gotToken;
   ++ended_;
+  last_ = flight;
   running_.reset();
   landed_.notify_all();
   return flight->Outcome();
 }
+
+vantle::Result<std::string> RefreshFlight::LastOutcome() const { return last_->Outcome(); }
 
 }  // namespace corvel::api

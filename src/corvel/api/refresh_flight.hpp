@@ -27,14 +27,20 @@ class RefreshFlight {
   // outcome of that refresh; what it threw is thrown again in every caller.
   vantle::Result<std::string> Join(std::unique_lock<std::mutex>& lock, const Refresh& refresh, const Adopt& adopt);
 
-  // Refreshes ended so far, failed ones included (under the caller's mutex).
+  // The rest is read under the caller's mutex.
+  // Refreshes ended so far, failed ones included.
   std::uint64_t Ended() const { return ended_; }
-  // Whether the last refresh to end gave no token (under the caller's mutex).
+  // Whether the last refresh to end gave no token.
   bool LastFailed() const { return lastFailed_; }
+  // The outcome of the last refresh to end, for a caller that comes after it
+  // but was refused with the token it replaced: like those that waited, it
+  // gets that failure, or what it threw thrown again. Only after one ended.
+  vantle::Result<std::string> LastOutcome() const;
 
  private:
   struct Flight;
   std::shared_ptr<Flight> running_;
+  std::shared_ptr<const Flight> last_;
   std::condition_variable landed_;
   std::uint64_t ended_ = 0;
   bool lastFailed_ = false;

@@ -153,7 +153,7 @@ class tokenWrapper final : public TokenWrapper {
       auto refreshed = refresh_.Join(lock, refreshFunc, [this](const std::string& fresh) { token = fresh; });
       if (!refreshed) return refreshed;
     } else if (refresh_.LastFailed()) {
-      return vantle::Fail(std::string(kTokenRefreshFailed));
+      return refresh_.LastOutcome();
     }
     return token;
   }

@@ -186,7 +186,8 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 }
 
 // libcurl calls this about once a second and whenever bytes move; a non-zero
-// answer ends the transfer.
+// answer ends the transfer. Nothing in it can throw, unlike the write and
+// header callbacks, which catch.
 int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
   auto& transfer = *static_cast<Transfer*>(user);
   if (transfer.stopOnInterrupt && PendingInterrupt() != 0) {

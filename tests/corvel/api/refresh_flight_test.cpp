@@ -75,6 +75,7 @@ TEST_F(RefreshFlightTest, AFailureReleasesTheWaiterWithIt) {
   EXPECT_EQ(runnerGot, "failed: refused");
   EXPECT_FALSE(adopted);
   EXPECT_TRUE(flight.LastFailed());
+  EXPECT_EQ(flight.LastOutcome().error().message, "refused");
 }
 
 TEST_F(RefreshFlightTest, WhatTheRefreshThrowsIsThrownInEveryCallerAndTheNextOneRunsAnew) {
@@ -83,6 +84,8 @@ TEST_F(RefreshFlightTest, WhatTheRefreshThrowsIsThrownInEveryCallerAndTheNextOne
   EXPECT_FALSE(adopted);
   EXPECT_EQ(flight.Ended(), 1u);
   EXPECT_TRUE(flight.LastFailed());
+  // A caller refused with the old token that comes only now gets it too.
+  EXPECT_THROW(flight.LastOutcome(), RefreshBroke);
 
   // Nothing is left running: a later caller refreshes again.
   std::unique_lock lock(mutex);

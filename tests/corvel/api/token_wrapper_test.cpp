@@ -291,7 +291,8 @@ TEST_F(ConcurrentExpiryTest, AFailedRefreshFailsEveryRequestItServedWithoutAnoth
 }
 
 // What the refresh throws (a configuration file that cannot be saved ends the
-// run so) reaches every request that waited for it; none waits for ever.
+// run so) reaches every request refused with the token it was to replace,
+// whether it waited for the refresh or came after it; none waits for ever.
 TEST_F(ConcurrentExpiryTest, WhatTheRefreshThrowsReachesEveryRequestItServed) {
   auto wrapper = NewTokenWrapper(*transport, "Bearer old", RefreshAfterAllRefused(Refreshed::Exception));
   std::atomic<int> thrown{0};

@@ -181,8 +181,8 @@ class HeldBodyTest : public ::testing::Test {
       const std::size_t size = std::stoull(req.matches[1]);
       res.set_content_provider(size, "application/octet-stream",
                                [](size_t, size_t length, httplib::DataSink& sink) {
-                                 const std::string block(std::min<std::size_t>(length, 1 << 16), 'b');
-                                 return sink.write(block.data(), block.size());
+                                 static const std::string block(std::size_t{1} << 20, 'b');
+                                 return sink.write(block.data(), std::min(length, block.size()));
                                });
     });
     server.Start();
@@ -195,13 +195,9 @@ class HeldBodyTest : public ::testing::Test {
   TestServer server;
 };
 
+// The bound itself; ABodyHandedToASinkIsNotBounded tries both sides of a smaller one.
 TEST_F(HeldBodyTest, AGatheredBodyPastTheBoundIsRefusedNamingTheHost) {
   auto transport = NewCurlTransport();
-  auto whole = Get(*transport, kMaxHeldBodyBytes);
-  ASSERT_TRUE(whole) << whole.error().message;
-  EXPECT_EQ(whole->body.size(), kMaxHeldBodyBytes);
-  whole->body = std::string();
-
   auto over = Get(*transport, kMaxHeldBodyBytes + 1);
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().message, "Get \"" + server.URL() + "/bytes/" + std::to_string(kMaxHeldBodyBytes + 1) +
