@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <httplib.h>
@@ -26,6 +27,10 @@ enum class StallKind {
 };
 
 struct StallRule {
+  StallRule() = default;
+  StallRule(std::string method, std::string service, std::string pathPattern, StallKind kind = StallKind::NoAnswer)
+      : method(std::move(method)), service(std::move(service)), pathPattern(std::move(pathPattern)), kind(kind) {}
+
   std::string method;       // empty: any
   std::string service;      // "devservice", "cf", "api", "uaa", "iam"; empty: any host
   std::string pathPattern;  // as in the fixture's overrides: "*" within a segment, "**" across
