@@ -112,8 +112,8 @@ TEST_F(MissingLibraryE2ETest, WithoutLibzipUnzipIsRefusedBeforeAnyWork) {
   EXPECT_EQ(page.status, 1);
   EXPECT_EQ(page.out,
             "Generating the 'archived' SDK for the Go platform...\nFAILED\nThe download of 'archived.zip' is not a "
-            "complete zip archive (20 bytes, Content-Type text/html): no end of central directory record closes "
-            "it\n\n");
+            "complete zip archive (20 bytes, Content-Type text/html): it holds 20 bytes, too few for a zip "
+            "archive\n\n");
   EXPECT_EQ(ReadFile(Work() / "archived.zip"), archive);
 }
 

@@ -255,11 +255,11 @@ TEST_F(HostileServerTest, HugeBodiesEndWithAMessage) {
     std::string head, tail;
     std::vector<std::pair<std::string, std::string>> expected;  // operation, how its outcome starts
   };
+  // An answer kept in memory is cut at 64 MiB, before it is decoded.
+  const std::string cut = "error: An unexpected error occurred.\nError: [";
   const std::vector<Body> bodies = {
-      {"100 MB of bytes", "", "", {{"validate from URL", "error: Status: "}, {"wait for the job", "error: Generation Error"}}},
-      {"a JSON string of 100 MB", "\"", "\"",
-       {{"submit from URL", "ok"},  // an accepted job whose answer does not decode
-        {"list the space's apps", "error: ["}}},
+      {"100 MB of bytes", "", "", {{"validate from URL", cut}, {"wait for the job", cut}}},
+      {"a JSON string of 100 MB", "\"", "\"", {{"submit from URL", cut}, {"list the space's apps", "error: ["}}},
   };
   for (const Body& body : bodies) {
     AnsweringServer server([&body](const httplib::Request&, httplib::Response& response) {
@@ -285,6 +285,9 @@ TEST_F(HostileServerTest, HugeBodiesEndWithAMessage) {
         if (operation.name != name) continue;
         const std::string outcome = operation.run(clients, server.URL());
         EXPECT_TRUE(StartsWith(outcome, expected)) << outcome.substr(0, 300);
+        if (expected == cut) {
+          EXPECT_NE(outcome.find("larger than 64 MiB"), std::string::npos) << outcome;
+        }
       }
     }
   }

@@ -292,7 +292,8 @@ TEST_F(GenerateWithBrokenDownloadTest, ABodyThatIsNoArchiveFailsTheDownload) {
   EXPECT_EQ(outcome.out,
             "Generating the 'Broken' SDK for the Go platform...\n"
             "FAILED\n"
-            "The download of 'Broken.zip' is not a complete zip archive (22 bytes, Content-Type text/plain): "
+            "The download of 'Broken.zip' is not a complete zip archive (22 bytes, Content-Type text/plain; "
+            "charset=utf-8): "
             "not a zip archive\n\n");
   EXPECT_EQ(ReadFile("Broken.zip"), "the earlier archive");
 }
