@@ -2,16 +2,25 @@
 
 #include <vector>
 
+#include "hostlib/platform/path_rules.hpp"
+
 namespace vantle::path {
+namespace {
+
+bool IsRooted(std::string_view path) { return !path.empty() && platform::IsPathSeparator(path.front()); }
+
+}  // namespace
 
 std::string Clean(std::string_view path) {
   if (path.empty()) return ".";
-  const bool rooted = path.front() == '/';
+  const std::string_view volume = path.substr(0, platform::VolumeNameLength(path));
+  path.remove_prefix(volume.size());
+  const bool rooted = IsRooted(path);
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
+    std::size_t end = start;
+    while (end < path.size() && !platform::IsPathSeparator(path[end])) ++end;
     std::string_view element = path.substr(start, end - start);
     if (element.empty() || element == ".") {
       // dropped
@@ -26,12 +35,14 @@ std::string Clean(std::string_view path) {
     }
     start = end + 1;
   }
-  std::string out = rooted ? "/" : "";
+  const char separator = platform::PathSeparator();
+  std::string out(volume);
+  if (rooted) out += separator;
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += '/';
+    if (i > 0) out += separator;
     out += parts[i];
   }
-  return out.empty() ? "." : out;
+  return out.size() == volume.size() && !rooted ? out + "." : out;
 }
 
 std::string Join(std::initializer_list<std::string_view> parts) {
@@ -39,7 +50,7 @@ std::string Join(std::initializer_list<std::string_view> parts) {
   bool any = false;
   for (std::string_view part : parts) {
     if (part.empty()) continue;
-    if (any) joined += '/';
+    if (any) joined += platform::PathSeparator();
     joined += part;
     any = true;
   }
@@ -50,12 +61,17 @@ bool IsStrictlyInside(std::string_view parent, std::string_view child) {
   const std::string p = Clean(parent);
   const std::string c = Clean(child);
   if (c == p) return false;
+  const std::size_t volume = platform::VolumeNameLength(c);
+  const std::string_view rest = std::string_view(c).substr(volume);
   if (p == ".") {
     // Relative to the working directory: anything relative that does not climb out.
-    return c.front() != '/' && c != ".." && !c.starts_with("../");
+    return volume == 0 && !IsRooted(rest) && rest != ".." &&
+           !(rest.starts_with("..") && platform::IsPathSeparator(rest[2]));
   }
-  if (p == "/") return c.front() == '/' && c.size() > 1;
-  return c.size() > p.size() && c.starts_with(p) && c[p.size()] == '/';
+  if (IsRooted(p.substr(platform::VolumeNameLength(p))) && p.size() == platform::VolumeNameLength(p) + 1) {
+    return c.starts_with(p) && c.size() > p.size();  // the root of a volume
+  }
+  return c.size() > p.size() && c.starts_with(p) && platform::IsPathSeparator(c[p.size()]);
 }
 
 }  // namespace vantle::path

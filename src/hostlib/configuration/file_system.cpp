@@ -1,11 +1,12 @@
 #include "hostlib/configuration/file_system.hpp"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "hostlib/common/system_reason.hpp"
+#include "hostlib/platform/directory_files.hpp"
+#include "hostlib/platform/file_open.hpp"
 
 namespace vantle::configuration {
 
@@ -39,7 +40,7 @@ Status MakeDirectories(const std::string& directory, mode_t mode) {
   if (slash != std::string::npos && slash > 0) {
     if (auto parent = MakeDirectories(trimmed.substr(0, slash), mode); !parent) return parent;
   }
-  if (::mkdir(trimmed.c_str(), mode) != 0) {
+  if (platform::MakeDirectory(trimmed.c_str(), mode) != 0) {
     const int failure = errno;
     // Someone else may have made it in the meantime.
     if (::stat(trimmed.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {};
@@ -49,7 +50,7 @@ Status MakeDirectories(const std::string& directory, mode_t mode) {
 }
 
 Result<std::string> ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::OpenForReading(path.c_str());
   if (fd < 0) return std::unexpected(SystemError("open", path, errno));
   std::string content;
   char buffer[16384];

@@ -15,7 +15,7 @@
 
 #include "hostlib/common/ascii_case.hpp"
 #include "hostlib/common/format.hpp"
-#include "hostlib/common/interrupt_hold.hpp"
+#include "hostlib/platform/interrupt_hold.hpp"
 #include "hostlib/http/curl_library.hpp"
 #include "hostlib/http/transport.hpp"
 #include "hostlib/http/url.hpp"

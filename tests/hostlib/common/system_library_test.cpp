@@ -1,4 +1,4 @@
-#include "hostlib/common/system_library.hpp"
+#include "hostlib/platform/system_library.hpp"
 
 #include <gtest/gtest.h>
 
