@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Every command of corvel-local.exe under Wine against the stand-in running
+# natively on Linux, checked against the native corvel-local of the same
+# sources: the same standard output, the same exit status, the same files.
+# A Windows program cannot start or wait on a Linux one, so this script (the
+# Linux side) starts the stand-in and hands its port over with CORVEL_LOCAL_PORT.
+# usage: commands_under_wine_test.sh WINDOWS_CORVEL_LOCAL NATIVE_BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+windows_corvel="$1"
+native="$2"
+source_dir="$3"
+native_corvel="$native/src/corvel/corvel-local"
+devservice="$native/tools/devservice/corvel-devservice"
+for program in "$native_corvel" "$devservice"; do
+  if [[ ! -x "$program" ]]; then
+    echo "$program is missing: build the default preset first (cmake --build --preset default --target corvel-local corvel-devservice)" >&2
+    exit 1
+  fi
+done
+
+source "$source_dir/scripts/stand_in.sh"
+work="$(mktemp -d "${TMPDIR:-/tmp}/corvel-wine.XXXXXX")"
+stand_in_pid=""
+cleanup() {
+  if [[ -n "$stand_in_pid" ]]; then
+    kill "$stand_in_pid" 2>/dev/null || true
+    wait "$stand_in_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+stand_in_start "$devservice" "$source_dir/examples/fixture.json" 0 "$work"
+export CORVEL_LOCAL_PORT="$stand_in_port"
+export VANTLE_COLOR=false WINEDEBUG=-all
+cp "$source_dir/examples/petstore.yaml" "$source_dir/examples/petstore.json" "$source_dir/examples/invalid.yaml" "$work/"
+
+failures=0
+# run NAME LOCALE ARGS...: the command in a fresh home for each side, logged in
+# with the host's locale LOCALE, from the folder $work/<side>.
+run() {
+  local name="$1" locale="$2"
+  shift 2
+  local side
+  for side in native windows; do
+    local home="$work/$side-$name/home" dir="$work/$side-$name/cwd"
+    mkdir -p "$dir/sdk"
+    cp "$work"/*.yaml "$work"/*.json "$dir/" 2>/dev/null || true
+    stand_in_login "$home" "$CORVEL_LOCAL_PORT" "$source_dir/examples/fixture.json"
+    sed -i "s/\"Locale\": \"en_US\"/\"Locale\": \"$locale\"/" "$home/.vantle/config.json" "$home/.vantle/.cf/config.json"
+    local status=0
+    if [[ "$side" == native ]]; then
+      (cd "$dir" && VANTLE_HOME="$home" "$native_corvel" "$@" >"$work/$side-$name.out" 2>"$work/$side-$name.err") || status=$?
+    else
+      (cd "$dir" && VANTLE_HOME="$home" wine "$windows_corvel" "$@" >"$work/$side-$name.out" 2>"$work/$side-$name.err") || status=$?
+    fi
+    echo "$status" >"$work/$side-$name.status"
+  done
+  if ! cmp -s "$work/native-$name.out" "$work/windows-$name.out" ||
+     ! cmp -s "$work/native-$name.status" "$work/windows-$name.status"; then
+    echo "FAILED $name: corvel-local $*" >&2
+    diff "$work/native-$name.out" "$work/windows-$name.out" >&2 || true
+    echo "status native $(cat "$work/native-$name.status"), windows $(cat "$work/windows-$name.status")" >&2
+    sed 's/^/  windows stderr: /' "$work/windows-$name.err" >&2
+    failures=$((failures + 1))
+  else
+    echo "ok $name"
+  fi
+}
+
+# The files a command left in its folder, the same on both sides.
+same_files() {
+  local name="$1"
+  if ! diff -r "$work/native-$name/cwd" "$work/windows-$name/cwd" >&2; then
+    echo "FAILED $name: the files differ" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+run handshake en_US SendMetadata
+run help en_US help
+run help_german de_DE help
+run generate_help en_US generate --help
+run list en_US list
+run list_url en_US list --url
+run validate_yaml en_US validate petstore.yaml -f
+run validate_json en_US validate petstore.json -f
+run validate_invalid en_US validate invalid.yaml -f
+run validate_missing en_US validate absent.yaml -f
+run generate en_US generate petstore.yaml PetStore -f --go --unzip --output sdk
+same_files generate
+run generate_zip en_US generate petstore.yaml PetStore -f --go --output sdk
+same_files generate_zip
+
+# The host files written, and locked beside them, as on Linux.
+for side in native windows; do
+  [[ -f "$work/$side-list/home/.vantle/.cf/config.json" ]] || { echo "FAILED: $side wrote no host file" >&2; failures=$((failures + 1)); }
+done
+
+if [[ $failures -ne 0 ]]; then
+  echo "$failures of the commands differ under Wine" >&2
+  exit 1
+fi
