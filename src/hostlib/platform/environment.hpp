@@ -2,12 +2,16 @@
 // user's home directory and the user's locale.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vantle::platform {
 
 // The variable's value, or "" when it is not set.
 std::string EnvironmentValue(const char* name);
+
+// Sets the variable to `value`, or removes it when there is none.
+void SetEnvironmentValue(const char* name, const std::optional<std::string>& value);
 
 // The user's home directory: HOMEDRIVE followed by HOMEPATH, or else
 // USERPROFILE, on Windows; HOME first elsewhere, then the same. "" when none is set.

@@ -9,6 +9,14 @@ std::string EnvironmentValue(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
+void SetEnvironmentValue(const char* name, const std::optional<std::string>& value) {
+  if (value) {
+    ::setenv(name, value->c_str(), 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
 std::string UserHomeDir() {
   if (std::string home = EnvironmentValue("HOME"); !home.empty()) return home;
   // The host's rule where HOME is not the convention.

@@ -1,3 +1,4 @@
+#include <stdlib.h>
 #include <windows.h>
 
 #include "hostlib/platform/environment.hpp"
@@ -18,6 +19,14 @@ std::string EnvironmentValue(const char* name) {
     }
     value.resize(size);  // the size needed, its terminator included
   }
+}
+
+void SetEnvironmentValue(const char* name, const std::optional<std::string>& value) {
+  // The C library keeps a copy of its own, which getenv reads: both change.
+  const std::wstring wideName = Widen(name);
+  const std::wstring wideValue = value ? Widen(*value) : std::wstring();
+  SetEnvironmentVariableW(wideName.c_str(), value ? wideValue.c_str() : nullptr);
+  _wputenv_s(wideName.c_str(), wideValue.c_str());
 }
 
 std::string UserHomeDir() {
