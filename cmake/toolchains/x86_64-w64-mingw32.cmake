@@ -25,3 +25,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Windows program started by another under Wine is run by Wine too, so no
 # binfmt_misc entry is needed.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+
+# Every program is one file: MinGW's C and C++ runtimes and its threads are
+# linked in, so corvel.exe needs no DLL beside it, and neither do the build's
+# tools and tests that Wine runs from the build tree.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -1,13 +1,13 @@
 #include "hostlib/configuration/file_lock.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <thread>
 #include <unistd.h>
+
+#include <cerrno>
+#include <thread>
 
 #include "hostlib/configuration/file_system.hpp"
 #include "hostlib/configuration/safe_file_write.hpp"
+#include "hostlib/platform/lock_file.hpp"
 
 namespace vantle::configuration {
 namespace {
@@ -58,7 +58,7 @@ Result<FileLock::Held> FileLock::Acquire() {
     return std::unexpected(target.error());
   }
   const std::string lockPath = *target + ".lock";
-  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = platform::OpenLockFile(lockPath.c_str(), 0600);
   if (fd < 0) {
     // The lock file is an implementation detail, and a directory where it cannot
     // be made would not take the new file either: report against the file.
@@ -70,7 +70,7 @@ Result<FileLock::Held> FileLock::Acquire() {
   // waiter costs next to nothing while the holder finishes.
   std::chrono::milliseconds pause{1};
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    if (platform::TryLockExclusive(fd) == 0) break;
     const int failure = errno;
     if (failure != EWOULDBLOCK && failure != EINTR) {
       ::close(fd);

@@ -1,6 +1,6 @@
 // An exclusive lock on a configuration file that other processes share: flock
-// on "<file>.lock" beside the file. The kernel drops the lock of a process that
-// ends, so a holder that dies never blocks the next run.
+// (LockFileEx on Windows) on "<file>.lock" beside the file. The system drops the
+// lock of a process that ends, so a holder that dies never blocks the next run.
 #pragma once
 
 #include <chrono>
