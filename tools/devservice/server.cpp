@@ -18,6 +18,7 @@ void Configure(httplib::Server& listener, Service& service, bool overTls, int la
   const auto handler = [&service, overTls, latencyMs](const httplib::Request& request, httplib::Response& response) {
     if (latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(latencyMs));
     service.Handle(request, response, overTls);
+    service.Answers().Pass(request.path);
   };
   listener.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   listener.Get(".*", handler);
@@ -120,6 +121,7 @@ vantle::Result<std::unique_ptr<Server>> Server::Start(Fixture fixture, const Ser
 Server::~Server() { Stop(); }
 
 void Server::Stop() {
+  if (service_) service_->Answers().Release();
   if (http_) http_->stop();
   if (https_) https_->stop();
   if (httpThread_.joinable()) httpThread_.join();

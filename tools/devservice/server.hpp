@@ -42,7 +42,11 @@ class Server {
   int Port() const { return port_; }
   int TlsPort() const { return tlsPort_; }  // 0 without HTTPS
 
-  // Stops both listeners and waits for their threads; safe to call twice.
+  // Answers a test holds back until it lets them go (answer_hold.hpp).
+  AnswerHold& Answers() { return service_->Answers(); }
+
+  // Lets held answers go, stops both listeners and waits for their threads;
+  // safe to call twice.
   void Stop();
 
  private:
