@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "e2e/exec_arguments.hpp"
+
 namespace corvel::e2e {
 namespace {
 
@@ -64,16 +66,7 @@ ProcessOutcome RunProcess(const std::string& program, const std::vector<std::str
     return outcome;
   }
 
-  std::vector<std::string> argvText{program};
-  argvText.insert(argvText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argvText) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envText;
-  for (const auto& [name, value] : environment) envText.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& entry : envText) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  ExecArguments arguments(program, args, environment);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -83,7 +76,7 @@ ProcessOutcome RunProcess(const std::string& program, const std::vector<std::str
   posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
 
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments.argv(), arguments.envp());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     outcome.err = "posix_spawn " + program + ": " + std::strerror(spawned);

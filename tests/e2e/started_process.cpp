@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "e2e/exec_arguments.hpp"
+
 namespace corvel::e2e {
 namespace {
 
@@ -30,16 +32,7 @@ StartedProcess::StartedProcess(const std::string& program, const std::vector<std
   // Everything the child needs is made before the fork: the test's threads
   // (the stand-in's) may hold the allocator's lock at that moment, so the
   // child makes only system calls before it runs the program.
-  std::vector<std::string> argvText{program};
-  argvText.insert(argvText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argvText) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envText;
-  for (const auto& [name, value] : environment) envText.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& entry : envText) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  ExecArguments arguments(program, args, environment);
   const std::string outPath = outFile_.string();
   const std::string errPath = errFile_.string();
   const rlimit limit{static_cast<rlim_t>(fileSizeLimit.value_or(0)), static_cast<rlim_t>(fileSizeLimit.value_or(0))};
@@ -61,7 +54,7 @@ StartedProcess::StartedProcess(const std::string& program, const std::vector<std
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  ::execve(program.c_str(), argv.data(), envp.data());
+  ::execve(program.c_str(), arguments.argv(), arguments.envp());
   ::_exit(127);
 }
 

@@ -18,12 +18,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "e2e/corvel_process.hpp"
 #include "e2e/example_world.hpp"
-#include "e2e/login_state.hpp"
 #include "e2e/started_process.hpp"
-#include "fixture.hpp"
-#include "server.hpp"
+#include "robustness/single_use_world.hpp"
 #include "support/temp_dir.hpp"
 
 namespace corvel::e2e {
@@ -37,45 +34,11 @@ using nlohmann::json;
 
 const std::vector<std::string> kValidate = {"validate", "petstore.yaml", "-f"};
 
-class RefreshFaultsTest : public ::testing::Test {
+class RefreshFaultsTest : public SingleUseWorldTest {
  protected:
   void SetUp() override {
-    json world = json::parse(ReadFile(ExampleWorld::Examples() / "fixture.json"));
-    world["auth"]["single_use_refresh_tokens"] = true;
-    auto fixture = corvel::devservice::ParseFixture(world.dump(), ExampleWorld::Examples());
-    ASSERT_TRUE(fixture) << fixture.error().message;
-    corvel::devservice::ServerSettings settings;
-    settings.port = 0;
-    settings.logFile = (log_ / "requests.log").string();
-    auto server = corvel::devservice::Server::Start(std::move(*fixture), settings);
-    ASSERT_TRUE(server) << server.error().message;
-    service_ = std::move(*server);
+    SingleUseWorldTest::SetUp();
     fs::copy_file(ExampleWorld::Examples() / "petstore.yaml", work_ / "petstore.yaml");
-  }
-
-  // Logged in to this test's stand-in with an access token it no longer accepts.
-  void LogInWithStaleToken() const {
-    LoginState login = DemoLogin();
-    const std::string port = std::to_string(service_->Port());
-    login.target = "http://api.ng.localhost:" + port;
-    login.uaaEndpoint = "http://uaa.localhost:" + port;
-    login.accessToken = "bearer stale-token";
-    WriteLoginState(home_.path(), login);
-  }
-
-  std::map<std::string, std::string> Environment() const {
-    std::map<std::string, std::string> environment = {{"VANTLE_HOME", home_.str()},
-                                                      {"HOME", home_.str()},
-                                                      {"VANTLE_COLOR", "false"},
-                                                      {"CORVEL_LOCAL_PORT", std::to_string(service_->Port())}};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(name)) environment[name] = value;
-    }
-    return environment;
-  }
-
-  ProcessOutcome Corvel(const std::vector<std::string>& args) const {
-    return RunProcess(CORVEL_LOCAL_BINARY, args, Environment(), work_.str());
   }
 
   std::unique_ptr<StartedProcess> StartCorvel(const std::vector<std::string>& args,
@@ -83,8 +46,6 @@ class RefreshFaultsTest : public ::testing::Test {
     return std::make_unique<StartedProcess>(CORVEL_LOCAL_BINARY, args, Environment(), work_.str(), output_.path(),
                                             fileSizeLimit);
   }
-
-  fs::path CFFile() const { return CFConfigFile(home_.path()); }
 
   // Temporary files beside the Cloud Foundry file.
   std::vector<fs::path> PreparedFiles() const {
@@ -94,13 +55,12 @@ class RefreshFaultsTest : public ::testing::Test {
     }
     return found;
   }
-  json StoredCF() const { return json::parse(ReadFile(CFFile())); }
 
   // The statuses of the refresh requests the stand-in has answered so far. A
   // request is logged before its answer leaves, so a run that has ended is in.
   std::vector<int> Refreshes() const {
     std::vector<int> statuses;
-    std::ifstream in(log_ / "requests.log");
+    std::ifstream in(RequestLogFile());
     for (std::string line; std::getline(in, line);) {
       const json record = json::parse(line);
       if (record.value("path", "") == "/oauth/token") statuses.push_back(record.value("status", 0));
@@ -108,11 +68,7 @@ class RefreshFaultsTest : public ::testing::Test {
     return statuses;
   }
 
-  TempDir home_;
-  TempDir work_;
-  TempDir log_;
   TempDir output_;
-  std::unique_ptr<corvel::devservice::Server> service_;
 };
 
 // The stand-in has spent the refresh token and holds its answer back; the

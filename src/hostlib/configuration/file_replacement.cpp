@@ -102,7 +102,7 @@ Result<FileReplacement> FileReplacement::Reserve(const std::string& path, std::s
   }
 
   std::string temporary = place->folder + "/." + place->name + std::string(kTemporaryMark) + "XXXXXX";
-  UniqueFd fd(::mkstemp(temporary.data()));
+  UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
   // The temporary file is an implementation detail: failures are reported against the real path.
   if (!fd.valid()) return std::unexpected(SystemError("open", path, errno));
   FileReplacement replacement(path, target, std::move(temporary), std::move(fd));
