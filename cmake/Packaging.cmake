@@ -21,4 +21,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CORVEL_DLOPEN_PACKAGES "libcurl4, libzip4")
 set(CPACK_DEBIAN_CORVEL_PACKAGE_DEPENDS "${CORVEL_DLOPEN_PACKAGES}")
 set(CPACK_DEBIAN_DEVSERVICE_PACKAGE_DEPENDS "${CORVEL_DLOPEN_PACKAGES}")
+# A cross build is packaged for the architecture its toolchain file names, and
+# dpkg-shlibdeps then reads that architecture's libraries and their packages
+# (cpack runs it with DEB_HOST_ARCH set by cmake/CPackHostArchitecture.cmake).
+if(CORVEL_DEBIAN_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CORVEL_DEBIAN_ARCHITECTURE})
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackHostArchitecture.cmake)
+endif()
 include(CPack)

@@ -40,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto bundled = corvel::bundle::BundleLocalFile(root);
   if (!bundled) {
-    FUZZ_CHECK(bundled.error().message.find(": ") != std::string::npos, "a refusal names a file");
+    const std::string& message = bundled.error().message;
+    FUZZ_CHECK(message.find(": ") != std::string::npos, "a refusal names a file");
+    // What the documents say is shown escaped: no byte of a refusal moves the cursor.
+    FUZZ_CHECK(message.find_first_of("\x1b\r\x7f") == std::string::npos, "a refusal holds no control character");
     return 0;
   }
   if (!bundled->has_value()) return 0;

@@ -56,6 +56,28 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err) {
 
 }  // namespace
 
+int SpawnProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& environment, const std::string& workingDirectory,
+                 int outFd, int errFd, std::string& failure) {
+  ExecArguments arguments(program, args, environment);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+  posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+  posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments.argv(), arguments.envp());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    failure = "posix_spawn " + program + ": " + std::strerror(spawned);
+    return -1;
+  }
+  return pid;
+}
+
 ProcessOutcome RunProcess(const std::string& program, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& environment, const std::string& workingDirectory) {
   ProcessOutcome outcome;
@@ -65,23 +87,8 @@ ProcessOutcome RunProcess(const std::string& program, const std::vector<std::str
     outcome.err = std::string("pipe: ") + std::strerror(errno);
     return outcome;
   }
-
-  ExecArguments arguments(program, args, environment);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out.fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err.fds[1], 2);
-  posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
-
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments.argv(), arguments.envp());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    outcome.err = "posix_spawn " + program + ": " + std::strerror(spawned);
-    return outcome;
-  }
+  const pid_t pid = SpawnProcess(program, args, environment, workingDirectory, out.fds[1], err.fds[1], outcome.err);
+  if (pid < 0) return outcome;
   out.CloseEnd(1);
   err.CloseEnd(1);
   Drain(out.fds[0], err.fds[0], outcome.out, outcome.err);

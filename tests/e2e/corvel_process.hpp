@@ -14,6 +14,14 @@ struct ProcessOutcome {
   std::string err;  // standard error
 };
 
+// Starts `program` with `args` (argv[0] excluded) in `workingDirectory`, with
+// exactly the variables of `environment`, standard input from /dev/null and
+// standard output and error on `outFd` and `errFd`. The process id, or -1 with
+// the reason in `failure`.
+int SpawnProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& environment, const std::string& workingDirectory,
+                 int outFd, int errFd, std::string& failure);
+
 // Runs `program` with `args` (argv[0] excluded) in `workingDirectory`, with
 // exactly the variables of `environment`.
 ProcessOutcome RunProcess(const std::string& program, const std::vector<std::string>& args,

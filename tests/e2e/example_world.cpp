@@ -60,6 +60,10 @@ void E2ETest::CopyExampleDocuments() const {
 }
 
 ProcessOutcome E2ETest::Corvel(const std::vector<std::string>& args, bool colour) {
+  return RunProcess(program_, args, Environment(colour), work_.str());
+}
+
+std::map<std::string, std::string> E2ETest::Environment(bool colour) const {
   std::map<std::string, std::string> environment = {
       {"VANTLE_HOME", home_.str()},
       {"HOME", home_.str()},
@@ -71,7 +75,7 @@ ProcessOutcome E2ETest::Corvel(const std::vector<std::string>& args, bool colour
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) environment[name] = value;
   }
-  return RunProcess(program_, args, environment, work_.str());
+  return environment;
 }
 
 }  // namespace corvel::e2e

@@ -47,10 +47,14 @@ class E2ETest : public ::testing::Test {
 
   // Runs corvel-local (or `program_`) with `args` in the working directory.
   ProcessOutcome Corvel(const std::vector<std::string>& args, bool colour = false);
-
+  // The variables Corvel gives the child.
+  std::map<std::string, std::string> Environment(bool colour = false) const;
   // Copies the example documents petstore.yaml and invalid.yaml into the
   // working directory.
   void CopyExampleDocuments() const;
+
+  // The suite's stand-in, for tests that put faults on it (Stalls(), downloadFaults()).
+  static corvel::devservice::Server& StandIn() { return *Service(); }
 
   const std::filesystem::path& Home() const { return home_.path(); }
   const std::filesystem::path& Work() const { return work_.path(); }

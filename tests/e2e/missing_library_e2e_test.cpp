@@ -104,6 +104,17 @@ TEST_F(MissingLibraryE2ETest, WithoutLibzipUnzipIsRefusedBeforeAnyWork) {
   const ProcessOutcome archived = Corvel({"generate", "petstore.yaml", "archived", "-f", "--go"});
   EXPECT_EQ(archived.status, 0) << archived.out << archived.err;
   EXPECT_TRUE(fs::is_regular_file(Work() / "archived.zip"));
+
+  // The download is still checked, by hand: a page never replaces the archive.
+  const std::string archive = ReadFile(Work() / "archived.zip");
+  StandIn().downloadFaults().Add(corvel::devservice::DownloadFault::Body("<html>Sign in</html>", "text/html"));
+  const ProcessOutcome page = Corvel({"generate", "petstore.yaml", "archived", "-f", "--go"});
+  EXPECT_EQ(page.status, 1);
+  EXPECT_EQ(page.out,
+            "Generating the 'archived' SDK for the Go platform...\nFAILED\nThe download of 'archived.zip' is not a "
+            "complete zip archive (20 bytes, Content-Type text/html): it holds 20 bytes, too few for a zip "
+            "archive\n\n");
+  EXPECT_EQ(ReadFile(Work() / "archived.zip"), archive);
 }
 
 }  // namespace

@@ -61,15 +61,33 @@ TEST_F(MultiFileE2ETest, TheRootFileAloneFailsAtTheService) {
   EXPECT_NE(response->body.find("paths/pets.yaml"), std::string::npos) << response->body;
 }
 
-TEST_F(MultiFileE2ETest, AReferenceLeavingTheFolderIsRefusedBeforeAnythingIsSent) {
-  corvel::testing::WriteFile(Work() / "escape.yaml",
-                             "openapi: 3.0.3\ninfo: {title: t, version: '1'}\npaths:\n"
-                             "  /x: {$ref: '../../.docker/config.json'}\n");
-  const ProcessOutcome outcome = Corvel({"validate", "-f", "escape.yaml"});
+TEST_F(MultiFileE2ETest, ARefusedReferenceEndsTheRunBeforeAnythingIsSent) {
+  struct Case {
+    std::string ref;     // as written in the document, YAML double-quoted
+    std::string shown;   // the refusal's line
+  };
+  const Case cases[] = {
+      {"../../.docker/config.json", "$ref '../../.docker/config.json' leaves the folder of the document"},
+      // Escape sequences that would erase the line and write over it show as text.
+      {"\\e[2K\\rOK.yaml", "$ref '\\x1b[2K\\rOK.yaml' names a missing file"},
+  };
+  for (const Case& c : cases) {
+    corvel::testing::WriteFile(Work() / "refused.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1'}\npaths:\n"
+                                                        "  /x: {$ref: \"" + c.ref + "\"}\n");
+    const ProcessOutcome outcome = Corvel({"validate", "-f", "refused.yaml"});
+    EXPECT_EQ(outcome.out, " ...\nValidating OpenAPI at refused.yaml...\nFAILED\nrefused.yaml: " + c.shown + "\n\n");
+    EXPECT_EQ(outcome.status, 1);
+  }
+}
+
+TEST_F(MultiFileE2ETest, ARootThatIsNoRegularFileIsReadOnlyUpToTheCap) {
+  const ProcessOutcome outcome = Corvel({"generate", "--go", "-f", "/dev/zero"});
   EXPECT_EQ(outcome.out,
-            " ...\nValidating OpenAPI at escape.yaml...\nFAILED\n"
-            "escape.yaml: $ref '../../.docker/config.json' leaves the folder of the document\n\n");
+            "Generating the 'devzero' SDK for the Go platform...\nFAILED\n"
+            "Unable to retrieve the OpenAPI definition from local file '/dev/zero':\n"
+            "read /dev/zero: the file is larger than the limit of 268435456 bytes (256 MiB)\n\n");
   EXPECT_EQ(outcome.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(Work() / "devzero.zip"));
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 # loads (those it opens at run time too), it answers the handshake, and the
 # installed corvel-local generates and unpacks an SDK against the installed
 # corvel-devservice and its example world.
-# usage: package_test.sh BUILD_DIR VERSION
+# usage: package_test.sh BUILD_DIR VERSION [ARCH READELF]
+# ARCH and READELF are a cross build's Debian architecture and the readelf of
+# its toolchain; its programs run through binfmt_misc (scripts/bootstrap.sh).
 set -euo pipefail
 build="$1" version="$2"
 source="$(cd "$(dirname "$0")/../.." && pwd)"
-arch="$(dpkg --print-architecture)"
+arch="${3:-$(dpkg --print-architecture)}" readelf="${4:-}"
 tmp="$(mktemp -d)"
 stand_in_pid=""
 cleanup() {
@@ -34,23 +36,57 @@ dpkg -x "$deb" "$tmp/root"
 dpkg -x "$stand_in_deb" "$tmp/root"
 corvel="$tmp/root/usr/bin/corvel"
 
+# The file of library SONAME of the package's architecture, or nothing: Debian
+# installs every architecture's libraries in folders of their own.
+multiarch="$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)"
+library_file() {
+  local dir
+  for dir in "/lib/$multiarch" "/usr/lib/$multiarch"; do
+    if [[ -e "$dir/$1" ]]; then
+      echo "$dir/$1"
+      return
+    fi
+  done
+}
+
+# The shared libraries a program loads, one "soname path" a line, the path
+# empty when the library is not found: ldd says it for the machine's own
+# programs; another architecture's name theirs in their NEEDED entries, and so
+# on through the libraries those name.
+linked_libraries() {
+  if [[ -z "$readelf" ]]; then
+    ldd "$1" | awk '$2 == "=>" {print $1, ($3 ~ /^\//) ? $3 : ""}'
+    return
+  fi
+  local queue=("$1") seen=" " file soname found
+  while [[ ${#queue[@]} -gt 0 ]]; do
+    file="${queue[0]}" queue=("${queue[@]:1}")
+    for soname in $("$readelf" -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'); do
+      [[ "$seen" == *" $soname "* ]] && continue
+      seen+="$soname "
+      found="$(library_file "$soname")"
+      echo "$soname $found"
+      [[ -n "$found" ]] && queue+=("$found")
+    done
+  done
+}
+
 # Only the system's libraries, all found.
-libraries="$(ldd "$corvel")"
-if grep -q "not found" <<<"$libraries" || grep -q "$tmp" <<<"$libraries"; then
-  fail "ldd $corvel: $libraries"
+libraries="$(linked_libraries "$corvel")"
+if grep -qv " /" <<<"$libraries" || grep -q "$tmp" <<<"$libraries"; then
+  fail "libraries of $corvel: $libraries"
 fi
 
-# Depends names the package of every library loaded: those ldd lists and those
+# Depends names the package of every library loaded: those linked and those
 # the .note.dlopen note declares.
 depends="$(dpkg-deb -f "$deb" Depends)"
-objcopy --dump-section .note.dlopen="$tmp/note" "$corvel" "$tmp/copy"
-opened="$(tr '\0' '\n' <"$tmp/note" | grep -o '"soname":\["[^"]*"' | sed 's/.*\["//; s/"$//')"
+# readelf reads the programs of any architecture (objcopy only its own).
+opened="$("${readelf:-readelf}" -p .note.dlopen "$corvel" | grep -o '"soname":\["[^"]*"' | sed 's/.*\["//; s/"$//')"
 [[ -n "$opened" ]] || fail "no .note.dlopen in corvel"
-linked="$(awk '$3 ~ /^\// {print $1}' <<<"$libraries")"
+linked="$(awk '{print $1}' <<<"$libraries")"
 for soname in $opened $linked; do
-  # awk reads to the end: an early exit would break the pipe under pipefail.
-  file="$(ldconfig -p | awk -v name="$soname" '$1 == name && !found {print $NF; found = 1}')"
-  [[ -n "$file" ]] || fail "$soname is not installed on this system"
+  file="$(library_file "$soname")"
+  [[ -n "$file" ]] || fail "$soname ($arch) is not installed on this system"
   package=""
   real="$(readlink -f "$file")"
   # With /lib merged into /usr/lib, dpkg may know the file under either name.

@@ -255,11 +255,11 @@ TEST_F(HostileServerTest, HugeBodiesEndWithAMessage) {
     std::string head, tail;
     std::vector<std::pair<std::string, std::string>> expected;  // operation, how its outcome starts
   };
+  // An answer kept in memory is cut at 64 MiB, before it is decoded.
+  const std::string cut = "error: An unexpected error occurred.\nError: [";
   const std::vector<Body> bodies = {
-      {"100 MB of bytes", "", "", {{"validate from URL", "error: Status: "}, {"wait for the job", "error: Generation Error"}}},
-      {"a JSON string of 100 MB", "\"", "\"",
-       {{"submit from URL", "ok"},  // an accepted job whose answer does not decode
-        {"list the space's apps", "error: ["}}},
+      {"100 MB of bytes", "", "", {{"validate from URL", cut}, {"wait for the job", cut}}},
+      {"a JSON string of 100 MB", "\"", "\"", {{"submit from URL", cut}, {"list the space's apps", "error: ["}}},
   };
   for (const Body& body : bodies) {
     AnsweringServer server([&body](const httplib::Request&, httplib::Response& response) {
@@ -285,6 +285,9 @@ TEST_F(HostileServerTest, HugeBodiesEndWithAMessage) {
         if (operation.name != name) continue;
         const std::string outcome = operation.run(clients, server.URL());
         EXPECT_TRUE(StartsWith(outcome, expected)) << outcome.substr(0, 300);
+        if (expected == cut) {
+          EXPECT_NE(outcome.find("larger than 64 MiB"), std::string::npos) << outcome;
+        }
       }
     }
   }
@@ -468,6 +471,8 @@ TEST_F(HostileServerTest, RedirectToAnotherHostNeverCarriesTheToken) {
   AnsweringServer other([](const httplib::Request& request, httplib::Response& response) {
     if (request.path.ends_with("/status")) return Reply(response, 200, R"({"status": "FINISHED"})");
     if (request.path.ends_with("/apps")) return Reply(response, 200, R"({"total_results": 0, "resources": []})");
+    // A zip archive without entries: an end of central directory record alone.
+    if (request.path.ends_with("/archive")) return Reply(response, 200, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
     Reply(response, 200, R"({"status": "PASS", "job": {"id": "job-1", "url": "x"}})");
   });
   struct Target {

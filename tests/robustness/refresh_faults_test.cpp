@@ -19,7 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/example_world.hpp"
-#include "e2e/started_process.hpp"
+#include "e2e/background_process.hpp"
 #include "robustness/single_use_world.hpp"
 #include "support/temp_dir.hpp"
 
@@ -41,10 +41,9 @@ class RefreshFaultsTest : public SingleUseWorldTest {
     fs::copy_file(ExampleWorld::Examples() / "petstore.yaml", work_ / "petstore.yaml");
   }
 
-  std::unique_ptr<StartedProcess> StartCorvel(const std::vector<std::string>& args,
-                                              std::optional<off_t> fileSizeLimit = std::nullopt) const {
-    return std::make_unique<StartedProcess>(CORVEL_LOCAL_BINARY, args, Environment(), work_.str(), output_.path(),
-                                            fileSizeLimit);
+  std::unique_ptr<BackgroundProcess> StartCorvel(const std::vector<std::string>& args,
+                                                 std::optional<off_t> fileSizeLimit = std::nullopt) const {
+    return std::make_unique<BackgroundProcess>(CORVEL_LOCAL_BINARY, args, Environment(), work_.str(), fileSizeLimit);
   }
 
   // Temporary files beside the Cloud Foundry file.
@@ -67,8 +66,6 @@ class RefreshFaultsTest : public SingleUseWorldTest {
     }
     return statuses;
   }
-
-  TempDir output_;
 };
 
 // The stand-in has spent the refresh token and holds its answer back; the
@@ -83,13 +80,13 @@ TEST_P(SignalDuringRefreshTest, TheNewPairIsStoredThenTheSignalEndsTheRun) {
   service_->Answers().HoldTokenAnswers();
 
   auto run = StartCorvel(kValidate);
-  ASSERT_TRUE(run->Started());
+  ASSERT_EQ(run->failure(), "");
   ASSERT_TRUE(service_->Answers().WaitUntilHeld());
-  ASSERT_TRUE(run->Signal(signal));
+  run->Signal(signal);
   service_->Answers().Release();
-  const ProcessEnding ending = run->Wait();
+  const Ending ending = run->Wait();
 
-  EXPECT_EQ(ending.signal, std::optional<int>(signal)) << ending.out << ending.err;
+  EXPECT_EQ(ending.signal, signal) << ending.out << ending.err;
   EXPECT_EQ(Refreshes(), std::vector<int>{200});
   const json stored = StoredCF();
   EXPECT_EQ(stored["AccessToken"].get<std::string>().rfind("bearer ey", 0), 0u) << stored.dump();
@@ -117,8 +114,8 @@ TEST_F(RefreshFaultsTest, AKillWhileTheAnswerIsHeldLeavesTheFileWholeAndTheNextR
   service_->Answers().HoldTokenAnswers();
   auto run = StartCorvel(kValidate);
   ASSERT_TRUE(service_->Answers().WaitUntilHeld());
-  ASSERT_TRUE(run->Signal(SIGKILL));
-  EXPECT_EQ(run->Wait().signal, std::optional<int>(SIGKILL));
+  run->Signal(SIGKILL);
+  EXPECT_EQ(run->Wait().signal, SIGKILL);
   service_->Answers().Release();
 
   EXPECT_EQ(ReadFile(CFFile()), before);
@@ -166,7 +163,7 @@ TEST_F(RefreshFaultsTest, ADiskWithoutRoomEndsTheRunBeforeTheRefresh) {
   SmallFileSystem small(CFFile().parent_path());
   LogInWithStaleToken();
   const std::string before = ReadFile(CFFile());
-  ProcessEnding ending;
+  Ending ending;
   std::string reason;
   if (small.Mounted()) {
     small.Fill(8 * 1024);
@@ -178,7 +175,7 @@ TEST_F(RefreshFaultsTest, ADiskWithoutRoomEndsTheRunBeforeTheRefresh) {
     reason = "file too large";
   }
 
-  EXPECT_EQ(ending.exitStatus, std::optional<int>(1)) << ending.out << ending.err;
+  EXPECT_EQ(ending.status, 1) << ending.out << ending.err;
   EXPECT_NE(ending.out.find("Configuration error: write " + CFFile().string() + ": " + reason), std::string::npos)
       << ending.out;
   EXPECT_TRUE(Refreshes().empty());

@@ -1,6 +1,11 @@
 #include "server.hpp"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
+#include <filesystem>
+#include <string>
 
 namespace corvel::devservice {
 namespace {
@@ -14,11 +19,25 @@ constexpr std::size_t kMaxPayload = 64u * 1024u * 1024u;
 // holds one for that long.
 constexpr std::size_t kWorkers = 64;
 
-void Configure(httplib::Server& listener, Service& service, bool overTls, int latencyMs) {
-  const auto handler = [&service, overTls, latencyMs](const httplib::Request& request, httplib::Response& response) {
+// How long a connection may go without a request, its first one included
+// (cpp-httplib has one timeout for both). A client may open a connection and use
+// it only later: corvel runs all its transfers on one thread, and under
+// emulation building its certificate store for its first TLS connection holds
+// that thread for seconds while its other new connections wait. The services
+// corvel talks to give a connection far longer than the one second this was,
+// which closed such connections under corvel ("Empty reply from server").
+// Stop does not wait for the timeout: it ends the connections (Server::Stop).
+constexpr time_t kKeepAliveSeconds = 30;
+
+void Configure(httplib::Server& listener, Service& service, StallRules& stalls, DownloadFaults& faults, bool overTls,
+               int latencyMs) {
+  const auto handler = [&service, &stalls, &faults, overTls, latencyMs](const httplib::Request& request,
+                                                                        httplib::Response& response) {
     if (latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(latencyMs));
-    service.Handle(request, response, overTls);
+    // A stalled request waits outside the service, which answers one at a time.
+    stalls.Serve(request, response, [&] { service.Handle(request, response, overTls); });
     service.Answers().Pass(request.path);
+    faults.Apply(request, response);
   };
   listener.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   listener.Get(".*", handler);
@@ -39,9 +58,10 @@ void Configure(httplib::Server& listener, Service& service, bool overTls, int la
     return httplib::Server::HandlerResponse::Handled;
   });
   listener.set_payload_max_length(kMaxPayload);
-  // Idle keep-alive connections hold a worker until they time out; a short
-  // timeout keeps Stop prompt.
-  listener.set_keep_alive_timeout(1);
+  listener.set_keep_alive_timeout(kKeepAliveSeconds);
+  // The same holds for the TLS handshake, which corvel starts only once its
+  // certificate store is built.
+  listener.set_read_timeout(kKeepAliveSeconds, 0);
   listener.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
     response.status = 500;
     response.set_content(R"({"message":"internal error of the stand-in service"})", "application/json");
@@ -75,6 +95,36 @@ void Abandon(httplib::Server& listener) {
   loop.join();
 }
 
+// Ends the reading side of the connections that the listener on `port`
+// accepted, so that the workers waiting on them for a next request end now
+// rather than when the keep-alive timeout runs out: the listener's stop waits
+// for its workers. An answer being written still goes out whole. They are the
+// sockets of this process bound to that port that do not listen themselves (a
+// client in this process connects from a port of its own).
+void EndAcceptedConnections(int port) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    int fd = -1;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (const std::exception&) {
+      continue;
+    }
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening) {
+      continue;
+    }
+    int bound = -1;
+    if (address.ss_family == AF_INET) bound = ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6) bound = ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    if (bound == port) ::shutdown(fd, SHUT_RD);
+  }
+}
+
 }  // namespace
 
 vantle::Result<std::unique_ptr<Server>> Server::Start(Fixture fixture, const ServerSettings& settings) {
@@ -87,7 +137,7 @@ vantle::Result<std::unique_ptr<Server>> Server::Start(Fixture fixture, const Ser
   std::unique_ptr<Server> server(new Server());
   server->service_ = std::make_unique<Service>(std::move(fixture), std::move(log));
   server->http_ = std::make_unique<httplib::Server>();
-  Configure(*server->http_, *server->service_, false, settings.latencyMs);
+  Configure(*server->http_, *server->service_, server->stalls_, server->downloadFaults_, false, settings.latencyMs);
   auto port = Bind(*server->http_, settings.bindAddress, settings.port, "HTTP");
   if (!port) return vantle::Fail(port.error().message);
   server->port_ = *port;
@@ -99,7 +149,7 @@ vantle::Result<std::unique_ptr<Server>> Server::Start(Fixture fixture, const Ser
       return vantle::Fail("cannot use the certificate '" + tls.certificateFile + "' with the key '" +
                           tls.privateKeyFile + "'");
     }
-    Configure(*server->https_, *server->service_, true, settings.latencyMs);
+    Configure(*server->https_, *server->service_, server->stalls_, server->downloadFaults_, true, settings.latencyMs);
     const int wanted = tls.port >= 0 ? tls.port : (settings.port == 0 ? 0 : server->port_ + 1);
     auto tlsPort = Bind(*server->https_, settings.bindAddress, wanted, "HTTPS");
     if (!tlsPort) {
@@ -121,11 +171,22 @@ vantle::Result<std::unique_ptr<Server>> Server::Start(Fixture fixture, const Ser
 Server::~Server() { Stop(); }
 
 void Server::Stop() {
+  // Held token answers and stalled requests hold workers that the listeners
+  // wait for as they stop.
   if (service_) service_->Answers().Release();
+  stalls_.Close();
+  // A held download would keep its worker, and so the listener, from stopping.
+  downloadFaults_.Release();
   if (http_) http_->stop();
   if (https_) https_->stop();
-  if (httpThread_.joinable()) httpThread_.join();
-  if (httpsThread_.joinable()) httpsThread_.join();
+  if (httpThread_.joinable()) {
+    EndAcceptedConnections(port_);
+    httpThread_.join();
+  }
+  if (httpsThread_.joinable()) {
+    EndAcceptedConnections(tlsPort_);
+    httpsThread_.join();
+  }
 }
 
 }  // namespace corvel::devservice

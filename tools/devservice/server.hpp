@@ -10,9 +10,11 @@
 
 #include <httplib.h>
 
+#include "download_faults.hpp"
 #include "fixture.hpp"
 #include "hostlib/common/error.hpp"
 #include "service.hpp"
+#include "stall_rules.hpp"
 
 namespace corvel::devservice {
 
@@ -44,6 +46,11 @@ class Server {
 
   // Answers a test holds back until it lets them go (answer_hold.hpp).
   AnswerHold& Answers() { return service_->Answers(); }
+  // Requests to leave unanswered or to answer slowly; rules may be added while
+  // the server runs (stall_rules.hpp).
+  StallRules& Stalls() { return stalls_; }
+  // Faults for the SDK downloads to come (download_faults.hpp).
+  DownloadFaults& downloadFaults() { return downloadFaults_; }
 
   // Lets held answers go, stops both listeners and waits for their threads;
   // safe to call twice.
@@ -52,7 +59,9 @@ class Server {
  private:
   Server() = default;
 
+  StallRules stalls_;  // before the listeners: their workers use it to the end
   std::unique_ptr<Service> service_;
+  DownloadFaults downloadFaults_;
   std::unique_ptr<httplib::Server> http_;
   std::unique_ptr<httplib::SSLServer> https_;
   std::thread httpThread_;

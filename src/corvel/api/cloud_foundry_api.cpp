@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <ostream>
 #include <limits>
@@ -226,8 +227,15 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
 
     const auto& state = app.Entity.State;
     std::string valid = ColorizeBold("X", vantle::terminal::Magenta);
-    if (state == "STARTED" && validator.ValidateOpenAPIDefinitionFromURL(*document)) {
-      valid = ColorizeBold("✓", vantle::terminal::Green);
+    if (state == "STARTED") {
+      const ValidationOutcome outcome = validator.ValidateOpenAPIDefinitionFromURL(*document);
+      if (outcome) {
+        valid = ColorizeBold("✓", vantle::terminal::Green);
+      } else if (outcome.error().limitReached) {
+        // The service let the check wait past a limit (or answered past one):
+        // that says nothing of the document, and the listing stops on it.
+        return vantle::Fail(outcome.error().message);
+      }
     }
 
     std::string stateCell;
@@ -249,7 +257,9 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
   // and put back in the order the applications were added. The cost of the
   // concurrency is here and in the thread-safe transport and token wrapper: a
   // slot per application, a pool of threads, and the rule that a failure hides
-  // every later row, as it does when the rows are decided one after another.
+  // every later row, as it does when the rows are decided one after another. A
+  // check that throws is such a failure: the exception is thrown again on the
+  // caller's thread when its row's turn comes, as if the rows were decided there.
   class AppTable {
    public:
     AppTable(cloudFoundryAPI& client, OpenAPIValidator& validator, const std::string& apiURL, bool withURLs,
@@ -260,6 +270,11 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
           withURLs_(withURLs),
           out_(out),
           pool_(kChecksAtOnce) {}
+    AppTable(const AppTable&) = delete;
+    AppTable& operator=(const AppTable&) = delete;
+    // Left early (an exception on the caller's thread), the checks not yet
+    // begun are dropped rather than waited for.
+    ~AppTable() { Abandon(); }
 
     void Add(const models::CFAppsResource& app) {
       Slot& slot = slots_.emplace_back(app, slots_.size());
@@ -267,8 +282,15 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
         // An earlier application failed, or the table was given up: this row
         // would never be shown.
         if (slot.index >= firstFailure_.load()) return;
-        slot.row = client_.DecideRow(validator_, slot.app, apiURL_, withURLs_);
-        if (!*slot.row) {
+        bool failed = false;
+        try {
+          slot.row = client_.DecideRow(validator_, slot.app, apiURL_, withURLs_);
+          failed = !*slot.row;
+        } catch (...) {
+          slot.thrown = std::current_exception();
+          failed = true;
+        }
+        if (failed) {
           std::size_t known = firstFailure_.load();
           while (slot.index < known && !firstFailure_.compare_exchange_weak(known, slot.index)) {
           }
@@ -285,6 +307,7 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
       if (withURLs_) headers.push_back(T("Open API URL"));
       auto table = vantle::terminal::NewPrintableTable(out_, std::move(headers));
       for (auto& slot : slots_) {
+        if (slot.thrown) std::rethrow_exception(slot.thrown);
         if (!slot.row) continue;  // skipped, after a failure that was returned already
         if (!*slot.row) return std::unexpected(slot.row->error());
         table->Add(std::move(**slot.row));
@@ -298,6 +321,7 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
       models::CFAppsResource app;
       std::size_t index;
       std::optional<vantle::Result<std::vector<std::string>>> row;  // set by the check
+      std::exception_ptr thrown;  // or this, when the check threw
     };
 
     cloudFoundryAPI& client_;

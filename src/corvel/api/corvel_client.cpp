@@ -1,5 +1,7 @@
 #include "corvel/api/corvel_client.hpp"
 
+#include <charconv>
+#include <cstdint>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -11,6 +13,9 @@
 #include "corvel/api/plain_request.hpp"
 #include "corvel/api/record_decoder.hpp"
 #include "corvel/i18n/translate.hpp"
+#include "corvel/utils/archive_check.hpp"
+#include "hostlib/common/display_text.hpp"
+#include "hostlib/common/interrupt_hold.hpp"
 #include "hostlib/common/path.hpp"
 #include "hostlib/http/url.hpp"
 #include "hostlib/terminal/color.hpp"
@@ -39,6 +44,44 @@ std::string UnexpectedErrorText(const std::vector<std::string>& errors) {
   return T("Unexpected_ERROR", {{"ERROR", Colorize(ErrorListText(errors), vantle::terminal::Red)}});
 }
 
+std::string JoinedErrors(const std::vector<std::string>& errors) {
+  std::string joined;
+  for (const std::string& error : errors) joined += (joined.empty() ? "" : "; ") + error;
+  return joined;
+}
+
+struct BodyHead {
+  long status = 0;
+  vantle::http::Headers headers;
+};
+
+// Why a downloaded body is no complete zip archive: fewer bytes than the
+// Content-Length announced, or a file that does not read as an archive.
+std::optional<std::string> IncompleteBody(const ReplacingFile& file, const vantle::http::Headers& headers) {
+  const std::string announced = vantle::http::HeaderValue(headers, "Content-Length");
+  std::uint64_t length = 0;
+  const auto [end, error] = std::from_chars(announced.data(), announced.data() + announced.size(), length);
+  if (!announced.empty() && error == std::errc() && end == announced.data() + announced.size() &&
+      length != file.size()) {
+    return "its length differs from the announced one";
+  }
+  return utils::IncompleteArchiveReason(file.temporaryPath(), file.size());
+}
+
+// "The download of 'MyApi.zip' is not a complete zip archive (1234 bytes,
+// Content-Type text/html): not a zip archive". The size and type say what came
+// instead (a login page, half an archive); the earlier file was left alone.
+std::string IncompleteArchive(const std::string& filename, std::uint64_t size, const vantle::http::Headers& headers,
+                              const std::string& reason) {
+  std::string received = std::to_string(size);
+  const std::string announced = vantle::http::HeaderValue(headers, "Content-Length");
+  if (!announced.empty() && announced != received) received += " of " + announced;
+  const std::string contentType = vantle::http::HeaderValue(headers, "Content-Type");
+  const std::string type = contentType.empty() ? "no Content-Type" : "Content-Type " + contentType;
+  return vantle::EscapeControls("The download of '" + filename + "' is not a complete zip archive (" + received +
+                                " bytes, " + type + "): " + reason);
+}
+
 class corvelClient final : public Corvel {
  public:
   corvelClient(vantle::http::Transport& transport, const std::string& vantleAPIURL, const std::string& org,
@@ -58,11 +101,18 @@ class corvelClient final : public Corvel {
     // the service alone: an archive offered from another host is fetched
     // without it.
     const std::string& url = sdkResponse.Job.URL;
+    // Ctrl-C or SIGTERM during the download ends the transfer and the process
+    // only once the partial file is gone: the hold outlives the file.
+    const vantle::InterruptHold hold;
     // The archive goes to its file as it arrives; only a complete one takes the
     // file's name. The bodies of other answers are not needed.
     ReplacingFile file(filename);
     std::optional<vantle::Error> saveError;
+    // The status and header fields of the answer whose body the sink last saw,
+    // for a transfer that breaks off with no response to show.
+    BodyHead bodyHead;
     const vantle::http::BodySink sink = [&](const vantle::http::Response& head, std::string_view piece) -> vantle::Status {
+      if (head.status != bodyHead.status) bodyHead = BodyHead{head.status, head.headers};
       if (head.status != 200) return {};
       if (auto written = file.Write(piece); !written) {
         saveError = written.error();
@@ -72,8 +122,16 @@ class corvelClient final : public Corvel {
     };
     const auto result = vantle::http::SameOrigin(url, apiURL) ? request->GetToSink(url, sink)
                                                               : GetWithoutToken(transport_, url, sink);
+    if (vantle::PendingInterrupt() != 0) return vantle::Fail("interrupted");
     if (saveError) return vantle::Fail(UnableToSave(filename, *saveError));
-    if (!result.response) return vantle::Fail(UnexpectedErrorText(result.errors));
+    if (!result.response) {
+      // A 200 whose body broke off is an archive cut short, not a lost request.
+      if (bodyHead.status == 200) {
+        return vantle::Fail(IncompleteArchive(filename, file.size(), bodyHead.headers,
+                                              "the transfer broke off: " + JoinedErrors(result.errors)));
+      }
+      return vantle::Fail(UnexpectedErrorText(result.errors));
+    }
 
     const long status = result.response->status;
     if (status == 404) {
@@ -84,6 +142,9 @@ class corvelClient final : public Corvel {
     if (status == 409) Pause();
     if (!result.errors.empty()) return vantle::Fail(UnexpectedErrorText(result.errors));
     if (status == 200) {
+      if (const std::optional<std::string> incomplete = IncompleteBody(file, result.response->headers)) {
+        return vantle::Fail(IncompleteArchive(filename, file.size(), result.response->headers, *incomplete));
+      }
       if (auto written = file.Commit(); !written) return vantle::Fail(UnableToSave(filename, written.error()));
       return filename;
     }
@@ -144,6 +205,9 @@ class corvelClient final : public Corvel {
     int retry = 0;
     while (retry < kMaxPausedPolls) {
       const auto result = request->Get(url, DecoderFor(job));
+      // A poll that waited past a limit says the service is not answering at
+      // all: asking again would cost the limit each time, so the wait ends here.
+      if (!result.response && result.limitReached) return vantle::Fail(UnexpectedErrorText(result.errors));
       bool paused = false;
       if (result.response) {
         const long status = result.response->status;
@@ -184,7 +248,11 @@ class corvelClient final : public Corvel {
  private:
   static vantle::Result<models::CorvelResponse> SubmitOutcome(const RequestResult& result,
                                                               models::CorvelResponse response) {
-    if (!result.response) return vantle::Fail(T("UnexpectedError"));
+    if (!result.response) {
+      // A limit is a reason the user could not guess: the message gains it.
+      if (result.limitReached) return vantle::Fail(UnexpectedErrorText(result.errors));
+      return vantle::Fail(T("UnexpectedError"));
+    }
     // An accepted job whose answer did not decode still counts as submitted.
     if (IsAccepted(result.response->status)) return response;
     return std::unexpected(getErrorMessageFromCorvelHTTPResponse(*result.response, result.body, result.errors));

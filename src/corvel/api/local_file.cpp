@@ -6,8 +6,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <random>
 
+#include "corvel/utils/local_fetch.hpp"
+#include "corvel/utils/scratch_names.hpp"
+#include "hostlib/common/bounded_read.hpp"
+#include "hostlib/common/display_text.hpp"
 #include "hostlib/common/system_reason.hpp"
 #include "hostlib/common/unique_fd.hpp"
 
@@ -29,26 +34,23 @@ vantle::Error SystemError(const char* operation, const std::string& path, int er
 vantle::Result<std::string> ReadLocalFile(const std::string& path) {
   vantle::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return std::unexpected(SystemError("open", path, errno));
-  std::string content;
-  // One buffer of the file's size, not one grown by doubling: a document may be
-  // large. The room beside it takes the framing of a form when the file is
-  // uploaded, which then needs no second copy.
+  // A regular file is read whole, whatever its size, into one buffer of that
+  // size: a document may be large. Anything else (a pipe, /dev/zero) has no
+  // size to go by and may never end, so it is read as far as a document taken
+  // from a local server may go. The room beside it takes the framing of a
+  // form when the file is uploaded, which then needs no second copy.
   constexpr std::size_t kFormFramingRoom = 8192;
   struct stat info {};
-  if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    content.reserve(static_cast<std::size_t>(info.st_size) + kFormFramingRoom);
+  if (::fstat(file.get(), &info) != 0) return std::unexpected(SystemError("read", path, errno));
+  const std::size_t limit =
+      S_ISREG(info.st_mode) ? std::numeric_limits<std::size_t>::max() : utils::kMaxLocalDocumentBytes;
+  auto content = vantle::ReadUpTo(file.get(), limit, kFormFramingRoom);
+  if (!content && content.error().overLimit) {
+    return vantle::Fail("read " + vantle::EscapeControls(path) + ": the file is larger than the limit of " +
+                        std::to_string(limit) + " bytes (256 MiB)");
   }
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(SystemError("read", path, errno));
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  return content;
+  if (!content) return std::unexpected(SystemError("read", path, content.error().error));
+  return std::move(*content);
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -68,9 +70,9 @@ vantle::Status ReplacingFile::Open() {
   const std::size_t slash = target_.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  std::random_device random;
-  for (int tries = 0; tries < 100; ++tries) {
-    const std::string candidate = directory + "." + base + "." + std::to_string(random() % 1000000000u) + ".part";
+  utils::RemoveDeadScratch(directory, base, utils::kDownloadScratch);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = directory + utils::ScratchName(base, utils::kDownloadScratch, attempt);
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return std::unexpected(SystemError("open", path_, errno));
@@ -94,6 +96,7 @@ vantle::Status ReplacingFile::Write(std::string_view piece) {
       if (errno == EINTR) continue;
       return std::unexpected(SystemError("write", path_, errno));
     }
+    size_ += static_cast<std::uint64_t>(n);
     piece.remove_prefix(static_cast<std::size_t>(n));
   }
   return {};

@@ -2,6 +2,7 @@
 // operation and the file ("open spec.yaml: no such file or directory").
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,10 @@
 
 namespace corvel::api {
 
+// The whole file at `path`. A regular file is read whatever its size; anything
+// else (a pipe, a device such as /dev/zero) is read up to the limit of a
+// document taken from a local server, 256 MiB, and refused past it with an
+// error naming the file.
 vantle::Result<std::string> ReadLocalFile(const std::string& path);
 
 // A file written piece by piece under a temporary name beside `path` and put in
@@ -17,6 +22,10 @@ vantle::Result<std::string> ReadLocalFile(const std::string& path);
 // the permissions of the one it replaces, or 0644 less the umask; a symbolic
 // link at `path` is followed, so its target is the file replaced. Errors name
 // `path`, the file the user asked for.
+//
+// The temporary name is ".NAME.PID.part" (utils/scratch_names.hpp): what a
+// process killed while writing left there is removed by the next writer of the
+// same file.
 class ReplacingFile {
  public:
   explicit ReplacingFile(std::string path) : path_(std::move(path)) {}
@@ -29,6 +38,11 @@ class ReplacingFile {
   // Closes the file (creating it when nothing was written) and renames it over `path`.
   vantle::Status Commit();
 
+  // The bytes written so far.
+  std::uint64_t size() const { return size_; }
+  // Where they are until Commit; empty before the first write.
+  const std::string& temporaryPath() const { return temporary_; }
+
  private:
   vantle::Status Open();
 
@@ -36,6 +50,7 @@ class ReplacingFile {
   std::string target_;     // `path_` with a final symbolic link resolved
   std::string temporary_;  // empty until opened
   int fd_ = -1;
+  std::uint64_t size_ = 0;
 };
 
 }  // namespace corvel::api

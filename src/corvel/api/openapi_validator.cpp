@@ -32,6 +32,11 @@ std::string UnexpectedErrorText(const std::vector<std::string>& errors) {
   return T("Unexpected_ERROR", {{"ERROR", Colorize(ErrorListText(errors), vantle::terminal::Red)}});
 }
 
+// A validation request that got no response: no verdict, and why.
+std::unexpected<ValidationFailure> NoResponseVerdict(const RequestResult& result) {
+  return std::unexpected(ValidationFailure{UnexpectedErrorText(result.errors), false, result.limitReached});
+}
+
 std::string InternalErrorText(const std::vector<std::string>& errors) {
   return T("InternalERROR", {{"ERROR", Colorize(ErrorListText(errors), vantle::terminal::White)}});
 }
@@ -57,7 +62,7 @@ class openAPIValidator final : public OpenAPIValidator {
     const auto result = request->PostWithExtraHeaders(apiURL + "/corvel/api/validate/raw",
                                                       RequestData::Text(rawSpec), DecoderFor(response),
                                                       {{"Content-Type", contentType}});
-    if (!result.response) return NoVerdict(UnexpectedErrorText(result.errors));
+    if (!result.response) return NoResponseVerdict(result);
     return getErrorMessageFromValidateResponse(response, result);
   }
 
@@ -65,7 +70,7 @@ class openAPIValidator final : public OpenAPIValidator {
     models::OpenAPIValidatorResponse response;
     const auto result = request->Post(apiURL + "/corvel/api/validate", RequestData::None(), DecoderFor(response),
                                       {"url=" + openAPIURL});
-    if (!result.response) return NoVerdict(UnexpectedErrorText(result.errors));
+    if (!result.response) return NoResponseVerdict(result);
     return getErrorMessageFromValidateResponse(response, result);
   }
 
@@ -84,7 +89,7 @@ class openAPIValidator final : public OpenAPIValidator {
                                               DecoderFor(response), {}, std::move(document));
     if (!result.response) {
       std::cout << ErrorListText(result.errors) << std::endl;
-      return NoVerdict(UnexpectedErrorText(result.errors));
+      return NoResponseVerdict(result);
     }
     return getErrorMessageFromValidateResponse(response, result);
   }

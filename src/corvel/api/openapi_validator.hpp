@@ -21,6 +21,7 @@ namespace corvel::api {
 struct ValidationFailure {
   std::string message;
   bool verdict = false;
+  bool limitReached = false;  // no answer because a limit ended the request
 
   const std::string& what() const { return message; }
 };

@@ -9,12 +9,12 @@ RequestResult GetWithoutToken(vantle::http::Transport& transport, const std::str
   vantle::http::Request request;
   request.method = "GET";
   request.url = url;
-  RequestResult result;
+  // A body that goes to a sink is a download: like the token wrapper's, it
+  // stops for an interrupt so that its caller can clean up.
+  request.stopOnInterrupt = static_cast<bool>(sink);
   auto response = sink ? transport.SendToSink(request, sink) : transport.Send(request);
-  if (!response) {
-    result.errors.push_back(response.error().message);
-    return result;
-  }
+  if (!response) return NoResponse(response.error());
+  RequestResult result;
   result.body = std::move(response->body);
   result.response = std::move(*response);
   return result;

@@ -16,7 +16,8 @@ bool AnswersOK(vantle::http::Transport& transport, const std::string& url);
 
 // A GET of `url` without the user's token. The result has the answer and its
 // body, or the transport's reason in `errors` when none came.
-// With a `sink`, the body goes there as it arrives instead of into the result.
+// With a `sink`, the body goes there as it arrives instead of into the result,
+// and a pending interrupt ends the transfer.
 RequestResult GetWithoutToken(vantle::http::Transport& transport, const std::string& url,
                               const vantle::http::BodySink& sink = nullptr);
 

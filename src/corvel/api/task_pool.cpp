@@ -27,6 +27,7 @@ void TaskPool::Add(std::function<void()> task) {
 void TaskPool::Wait() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return unfinished_ == 0; });
+  if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
 }
 
 void TaskPool::Work() {
@@ -39,8 +40,18 @@ void TaskPool::Work() {
     auto task = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    task();
+    std::exception_ptr thrown;
+    try {
+      task();
+    } catch (...) {
+      thrown = std::current_exception();
+    }
     lock.lock();
+    if (thrown) {
+      if (!thrown_) thrown_ = thrown;
+      unfinished_ -= queue_.size();
+      queue_.clear();
+    }
     if (--unfinished_ == 0) changed_.notify_all();
   }
 }

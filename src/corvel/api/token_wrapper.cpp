@@ -1,10 +1,10 @@
 #include "corvel/api/token_wrapper.hpp"
 
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <utility>
 
+#include "corvel/api/refresh_flight.hpp"
 #include "hostlib/http/multipart.hpp"
 #include "hostlib/http/url.hpp"
 
@@ -78,7 +78,9 @@ class tokenWrapper final : public TokenWrapper {
   }
 
   RequestResult GetToSink(const std::string& url, const vantle::http::BodySink& sink) override {
-    return Send(NewRequest("GET", url), nullptr, sink);
+    auto request = NewRequest("GET", url);
+    request.stopOnInterrupt = true;
+    return Send(std::move(request), nullptr, sink);
   }
 
   RequestResult Post(const std::string& url, const RequestData& data, const ResponseDecoder& respStruct,
@@ -119,7 +121,7 @@ class tokenWrapper final : public TokenWrapper {
     auto [result, sentIn] = Attempt(request, CurrentToken(), sink);
     if (result.response && (result.response->status == 401 || result.response->status == 403)) {
       auto refreshed = TokenAfterRefusal(sentIn);
-      if (!refreshed) return RequestResult{std::nullopt, {}, {std::string(kTokenRefreshFailed)}};
+      if (!refreshed) return RefreshFailure(refreshed.error());
       result = Attempt(request, {std::move(*refreshed), sentIn}, sink).first;
     }
     // Only the answer handed back fills the caller's record.
@@ -137,7 +139,7 @@ class tokenWrapper final : public TokenWrapper {
 
   TokenInEpoch CurrentToken() {
     std::lock_guard lock(mutex_);
-    return {token, refreshesEnded_};
+    return {token, refresh_.Ended()};
   }
 
   // The token to repeat a refused request with. Requests may be in flight on
@@ -147,21 +149,22 @@ class tokenWrapper final : public TokenWrapper {
   // twice. A request sent after a refresh ended is answered by a new one.
   vantle::Result<std::string> TokenAfterRefusal(std::uint64_t sentIn) {
     std::unique_lock lock(mutex_);
-    if (refreshesEnded_ == sentIn && !refreshing_) {
-      refreshing_ = true;
-      lock.unlock();
-      auto refreshed = refreshFunc ? refreshFunc() : vantle::Result<std::string>(vantle::Fail("no refresh"));
-      lock.lock();
-      refreshing_ = false;
-      ++refreshesEnded_;
-      lastRefreshFailed_ = !refreshed;
-      if (refreshed) token = std::move(*refreshed);
-      refreshEnded_.notify_all();
-    } else {
-      refreshEnded_.wait(lock, [&] { return refreshesEnded_ != sentIn; });
+    if (refresh_.Ended() == sentIn) {
+      auto refreshed = refresh_.Join(lock, refreshFunc, [this](const std::string& fresh) { token = fresh; });
+      if (!refreshed) return refreshed;
+    } else if (refresh_.LastFailed()) {
+      return refresh_.LastOutcome();
     }
-    if (lastRefreshFailed_) return vantle::Fail(std::string(kTokenRefreshFailed));
     return token;
+  }
+
+  // A refresh that failed: the request gets no response. Why it failed stays
+  // hidden, unless a limit ended it: that reason is new to the user and named.
+  static RequestResult RefreshFailure(const vantle::Error& error) {
+    if (error.kind != vantle::ErrorKind::LimitReached) return {std::nullopt, {}, {std::string(kTokenRefreshFailed)}};
+    RequestResult result = NoResponse(error);
+    result.errors.insert(result.errors.begin(), std::string(kTokenRefreshFailed));
+    return result;
   }
 
   // One sending of `request` with `token`; the Authorization header is set last
@@ -170,7 +173,7 @@ class tokenWrapper final : public TokenWrapper {
                                                   const vantle::http::BodySink& sink) {
     vantle::http::SetHeader(request.headers, "Authorization", std::move(token.token));
     auto sent = sink ? transport_.SendToSink(request, sink) : transport_.Send(request);
-    if (!sent) return {RequestResult{std::nullopt, {}, {sent.error().message}}, token.epoch};
+    if (!sent) return {NoResponse(sent.error()), token.epoch};
     // The body moves to the result rather than being copied.
     RequestResult result;
     result.body = std::move(sent->body);
@@ -179,16 +182,19 @@ class tokenWrapper final : public TokenWrapper {
   }
 
   vantle::http::Transport& transport_;
-  std::mutex mutex_;  // guards the token and the refresh state below
-  std::condition_variable refreshEnded_;
+  std::mutex mutex_;  // guards the token and the refresh below
   std::string token;
-  std::uint64_t refreshesEnded_ = 0;
-  bool refreshing_ = false;
-  bool lastRefreshFailed_ = false;
+  RefreshFlight refresh_;
   RefreshFunc refreshFunc;
 };
 
 }  // namespace
+
+RequestResult NoResponse(const vantle::Error& error) {
+  RequestResult result{std::nullopt, {}, {error.message}};
+  result.limitReached = error.kind == vantle::ErrorKind::LimitReached;
+  return result;
+}
 
 std::unique_ptr<TokenWrapper> NewTokenWrapper(vantle::http::Transport& transport, std::string token,
                                               RefreshFunc refreshFunc) {
@@ -196,8 +202,9 @@ std::unique_ptr<TokenWrapper> NewTokenWrapper(vantle::http::Transport& transport
 }
 
 struct SharedRefresh::State {
-  std::mutex mutex;  // one refresh at a time; guards the fields below
+  std::mutex mutex;  // guards the fields below
   RefreshFunc refresh;
+  RefreshFlight flight;
   std::uint64_t refreshes = 0;  // successful refreshes so far
   std::string token;            // what the last of them gave
 };
@@ -211,17 +218,18 @@ RefreshFunc SharedRefresh::ForClient() const {
   // the others was refused with a token that is already replaced.
   auto seen = std::make_shared<std::uint64_t>(0);
   return [state = state_, seen]() -> vantle::Result<std::string> {
-    std::lock_guard lock(state->mutex);
-    if (*seen < state->refreshes) {
-      *seen = state->refreshes;
-      return state->token;
+    std::unique_lock lock(state->mutex);
+    if (*seen == state->refreshes) {
+      // Clients refused while this refresh runs share its outcome, a failure
+      // too: each trying again in turn would spend the same refresh token.
+      auto refreshed = state->flight.Join(lock, state->refresh, [&state](const std::string& fresh) {
+        state->token = fresh;
+        ++state->refreshes;
+      });
+      if (!refreshed) return refreshed;
     }
-    auto refreshed = state->refresh ? state->refresh() : vantle::Result<std::string>(vantle::Fail("no refresh"));
-    if (refreshed) {
-      state->token = *refreshed;
-      *seen = ++state->refreshes;
-    }
-    return refreshed;
+    *seen = state->refreshes;
+    return state->token;
   };
 }
 

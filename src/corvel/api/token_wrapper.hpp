@@ -59,7 +59,13 @@ struct RequestResult {
   std::optional<vantle::http::Response> response;  // status and headers; its body has moved to `body`
   std::string body;
   std::vector<std::string> errors;
+  // No response because a limit ended the request, its own or the token
+  // refresh's: no connection or no byte in time, or an answer too large.
+  bool limitReached = false;
 };
+
+// The result of a request that got no response, the transport's `error`.
+RequestResult NoResponse(const vantle::Error& error);
 
 class TokenWrapper {
  public:
@@ -76,7 +82,9 @@ class TokenWrapper {
                                             const ExtraHeaders& headers) = 0;
   // A GET whose body goes to `sink` as it arrives (an archive need not fit in
   // memory); the result's body stays empty. The sink sees the body of a refused
-  // first attempt too, with that answer's status.
+  // first attempt too, with that answer's status. A pending interrupt ends the
+  // transfer (http::Request::stopOnInterrupt), so that the caller can remove
+  // what the sink wrote.
   virtual RequestResult GetToSink(const std::string& url, const vantle::http::BodySink& sink) = 0;
   virtual RequestResult Post(const std::string& url, const RequestData& data, const ResponseDecoder& respStruct,
                              const std::vector<std::string>& query = {}) = 0;
@@ -91,16 +99,18 @@ class TokenWrapper {
 
 // `token` is the complete Authorization value; `refreshFunc` is called on a 401
 // or 403 answer to a request's first attempt, once for all the requests in
-// flight that were refused with the same token. A wrapper may be used by several
-// threads at once.
+// flight that were refused with the same token; they all share its outcome,
+// what it threw included. A wrapper may be used by several threads at once.
 std::unique_ptr<TokenWrapper> NewTokenWrapper(vantle::http::Transport& transport, std::string token,
                                               RefreshFunc refreshFunc);
 
 // One command's clients hold the same user token, so one expiry needs one
 // refresh: the first client refused with the token refreshes it, and a client
 // refused with a token that another client has replaced since takes the
-// replacement instead of spending the refresh token again. Refreshes take turns,
-// each starting from the token pair the previous one stored.
+// replacement instead of spending the refresh token again. Clients refused
+// while a refresh runs wait for it and share its outcome, a failure or what it
+// threw included; a client refused later tries a refresh of its own. Refreshes
+// take turns, each starting from the token pair the previous one stored.
 class SharedRefresh {
  public:
   explicit SharedRefresh(RefreshFunc refresh);

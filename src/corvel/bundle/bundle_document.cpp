@@ -1,7 +1,12 @@
 #include "corvel/bundle/bundle_document.hpp"
 
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <limits>
+
+#include "corvel/bundle/budget.hpp"
 #include "corvel/bundle/bundler.hpp"
 #include "corvel/bundle/file_source.hpp"
 #include "corvel/bundle/json_scan.hpp"
@@ -9,7 +14,10 @@
 #include "corvel/bundle/url_source.hpp"
 #include "corvel/bundle/yaml_reader.hpp"
 #include "corvel/bundle/yaml_writer.hpp"
+#include "hostlib/common/bounded_read.hpp"
+#include "hostlib/common/display_text.hpp"
 #include "hostlib/common/json_encoder.hpp"
+#include "hostlib/common/unique_fd.hpp"
 
 namespace corvel::bundle {
 namespace {
@@ -40,27 +48,61 @@ vantle::Result<std::optional<std::string>> BundleText(std::string_view text, Doc
     return std::optional<std::string>();
   }
   if (!names) return std::optional<std::string>();
-
-  auto tree = format == DocumentFormat::Json ? ReadJson(text) : ReadYaml(text);
-  if (!tree || !tree->is_object()) return std::optional<std::string>();
+  // Too large to bundle: refused by its size before any tree is built.
   if (text.size() > kMaxDocumentBytes) {
     return vantle::Fail(address.display + ": the document is larger than " + std::to_string(kMaxDocumentBytes >> 20) +
                         " MiB, too large to bundle with the files it refers to");
   }
 
+  Budget budget;
+  if (auto charged = budget.ChargeRead(text.size()); !charged) return vantle::Fail(address.display + ": " + charged.error().message);
+  auto tree = format == DocumentFormat::Json ? ReadJson(text, budget) : ReadYaml(text, budget);
+  if (!tree) {
+    if (budget.refusal()) return vantle::Fail(address.display + ": " + budget.refusal()->message);
+    return std::optional<std::string>();
+  }
+  if (!tree->is_object()) return std::optional<std::string>();
+
   address.format = format;
-  auto bundled = BundleTree(*tree, address, text.size(), source);
+  auto bundled = BundleTree(std::move(*tree), address, budget, source);
   if (!bundled) return std::unexpected(bundled.error());
   if (!*bundled) return std::optional<std::string>();
 
+  // The written form is bounded too: indentation alone can make a small but
+  // deeply nested tree a text of gigabytes.
+  std::optional<std::string> written;
   if (emitAs.value_or(format) == DocumentFormat::Json) {
     vantle::json::EncodeOptions options = vantle::json::EncodeOptions::Indented(2);
     options.escapeHTML = false;
-    return std::optional<std::string>(vantle::json::Encode(**bundled, options) + "\n");
+    written = vantle::json::EncodeWithin(**bundled, options, kMaxDocumentBytes - 1);
+    if (written) *written += "\n";
+  } else {
+    auto yaml = WriteYaml(**bundled, kMaxDocumentBytes);
+    if (!yaml) return vantle::Fail(address.display + ": " + yaml.error().message);
+    written = std::move(*yaml);
   }
-  auto yaml = WriteYaml(**bundled);
-  if (!yaml) return vantle::Fail(address.display + ": " + yaml.error().message);
-  return std::optional<std::string>(std::move(*yaml));
+  if (!written) return vantle::Fail(address.display + ": " + Budget::OutputTooLarge());
+  return written;
+}
+
+// The root document's text, read whole as the upload reads it; nothing when it
+// is not a regular file or cannot be read, which the upload then reports.
+std::optional<std::string> ReadRoot(const std::filesystem::path& path) {
+  vantle::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!file.valid()) return std::nullopt;
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  auto text = vantle::ReadUpTo(file.get(), std::numeric_limits<std::size_t>::max());
+  if (!text) return std::nullopt;
+  return std::move(*text);
+}
+
+// Every refusal quotes text from outside (file names, URLs, the references a
+// document holds, what a server answered): shown with its control characters
+// escaped, a crafted name cannot rewrite what the terminal shows.
+vantle::Result<std::optional<std::string>> ShownSafely(vantle::Result<std::optional<std::string>> bundled) {
+  if (!bundled) return vantle::Fail(vantle::EscapeControls(bundled.error().message));
+  return bundled;
 }
 
 }  // namespace
@@ -72,13 +114,10 @@ vantle::Result<std::optional<std::string>> BundleLocalFile(const std::string& pa
   const std::filesystem::path workingDirectory = std::filesystem::current_path(error);
   if (error) return std::optional<std::string>();
 
-  FileSource source(AllowedFolder(root, std::filesystem::canonical(workingDirectory, error)));
-  DocumentAddress address{root.string(), path, DocumentFormat::Yaml};
-  // Read whole, as the upload reads it; a file that cannot be read is left to
-  // the upload to report.
-  auto text = source.Read(address, std::numeric_limits<std::size_t>::max());
+  const std::optional<std::string> text = ReadRoot(root);
   if (!text) return std::optional<std::string>();
-  return BundleText(*text, std::move(address), std::nullopt, source);
+  FileSource source(AllowedFolder(root, std::filesystem::canonical(workingDirectory, error)));
+  return ShownSafely(BundleText(*text, DocumentAddress{root.string(), path, DocumentFormat::Yaml}, std::nullopt, source));
 }
 
 vantle::Result<std::optional<std::string>> BundleServedDocument(const std::string& url, std::string_view text,
@@ -89,7 +128,7 @@ vantle::Result<std::optional<std::string>> BundleServedDocument(const std::strin
       contentType.find("json") != std::string_view::npos ? DocumentFormat::Json : DocumentFormat::Yaml;
   // A fragment of the location names no other document.
   const std::string key = url.substr(0, url.find('#'));
-  return BundleText(text, DocumentAddress{key, url, emitAs}, emitAs, source);
+  return ShownSafely(BundleText(text, DocumentAddress{key, url, emitAs}, emitAs, source));
 }
 
 }  // namespace corvel::bundle

@@ -5,17 +5,19 @@
 
 #include <optional>
 
+#include "corvel/bundle/budget.hpp"
 #include "corvel/bundle/document_source.hpp"
 #include "corvel/bundle/document_tree.hpp"
 #include "hostlib/common/error.hpp"
 
 namespace corvel::bundle {
 
-// Bundles `root`, read from `address` (its text was `rootBytes` long). Nothing
-// when no reference of the root leads to another document, so that the root
-// is sent as it is. An error names the file and the reference it refuses:
-// "openapi.yaml: $ref '../x.yaml' leaves the folder of the document".
-vantle::Result<std::optional<Tree>> BundleTree(const Tree& root, const DocumentAddress& address,
-                                               std::size_t rootBytes, DocumentSource& source);
+// Bundles `root`, read from `address`, charging the documents it reads and
+// the bundled document to `budget` (which the root's reading charged before).
+// Nothing when no reference of the root leads to another document, so that
+// the root is sent as it is. An error names the file and the reference it
+// refuses: "openapi.yaml: $ref '../x.yaml' leaves the folder of the document".
+vantle::Result<std::optional<Tree>> BundleTree(Tree root, const DocumentAddress& address, Budget& budget,
+                                               DocumentSource& source);
 
 }  // namespace corvel::bundle

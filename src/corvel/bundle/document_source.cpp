@@ -2,10 +2,6 @@
 
 namespace corvel::bundle {
 
-std::string OverBudgetReason() {
-  return "makes the files of the document larger than " + std::to_string(kMaxDocumentBytes >> 20) + " MiB";
-}
-
 DocumentFormat FormatOfName(std::string_view name) {
   return name.ends_with(".json") ? DocumentFormat::Json : DocumentFormat::Yaml;
 }

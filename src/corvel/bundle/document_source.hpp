@@ -30,12 +30,10 @@ class DocumentSource {
                                                                 std::string_view path) = 0;
 
   // The text of `document`; an error when it cannot be read or holds more than
-  // `budget` bytes (the reason, as for Locate).
+  // `budget` bytes (the reason, as for Locate). A document larger than that is
+  // refused as soon as its size is known, before it is read whole.
   virtual vantle::Result<std::string> Read(const DocumentAddress& document, std::size_t budget) = 0;
 };
-
-// The reason given when the files of a document pass kMaxDocumentBytes.
-std::string OverBudgetReason();
 
 // The format a name's extension gives: ".json" is JSON, anything else YAML.
 DocumentFormat FormatOfName(std::string_view name);

@@ -31,7 +31,4 @@ inline void AppendMember(Tree& object, std::string key, Tree value) {
 // trees recursively). The same bound as every other YAML reading of corvel.
 inline constexpr int kMaxDepth = static_cast<int>(utils::kMaxYamlNesting);
 
-// All files of one document together, the root included.
-inline constexpr std::size_t kMaxDocumentBytes = std::size_t{64} << 20;
-
 }  // namespace corvel::bundle

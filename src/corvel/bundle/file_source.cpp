@@ -6,10 +6,11 @@
 
 #include <cerrno>
 
+#include "corvel/bundle/budget.hpp"
 #include "corvel/bundle/reference.hpp"
+#include "hostlib/common/bounded_read.hpp"
 #include "hostlib/common/path.hpp"
 #include "hostlib/common/system_reason.hpp"
-#include "hostlib/common/unique_fd.hpp"
 
 namespace corvel::bundle {
 namespace {
@@ -20,6 +21,8 @@ std::optional<std::string> Below(const std::filesystem::path& folder, const std:
   return path.lexically_relative(folder).generic_string();
 }
 
+std::string CannotRead(int error) { return "names a file that cannot be read: " + vantle::SystemReason(error); }
+
 }  // namespace
 
 std::filesystem::path AllowedFolder(const std::filesystem::path& root, const std::filesystem::path& workingDirectory) {
@@ -27,12 +30,37 @@ std::filesystem::path AllowedFolder(const std::filesystem::path& root, const std
   return root.parent_path();
 }
 
+FileSource::FileSource(std::filesystem::path folder, BeneathResolution resolution)
+    : folder_(std::move(folder)),
+      folderFile_(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      folderError_(folderFile_.valid() ? 0 : errno),
+      resolution_(resolution) {}
+
 std::optional<std::string> FileSource::Refusal(const std::filesystem::path& path) const {
   const std::optional<std::string> below = Below(folder_, path);
   if (!below) return "leaves the folder of the document";
   if (HasHiddenElement(*below)) return "names a hidden file or folder";
   if (!HasDocumentExtension(*below)) return "names a file that is not .yaml, .yml or .json";
   return std::nullopt;
+}
+
+vantle::Result<OpenedBeneath> FileSource::Open(const std::filesystem::path& path) const {
+  if (!folderFile_.valid()) return vantle::Fail(CannotRead(folderError_));
+  const std::optional<std::string> below = Below(folder_, path);
+  if (!below) return vantle::Fail("leaves the folder of the document");
+  auto opened = OpenBeneath(folderFile_.get(), folder_.string(), *below, resolution_);
+  if (!opened) {
+    switch (opened.error().reason) {
+      case BeneathFailure::Outside: return vantle::Fail("leaves the folder of the document");
+      case BeneathFailure::Missing: return vantle::Fail("names a missing file");
+      case BeneathFailure::NotAFile: return vantle::Fail("names something that is not a regular file");
+      case BeneathFailure::System: return vantle::Fail(CannotRead(opened.error().error));
+    }
+  }
+  struct stat info {};
+  if (::fstat(opened->file.get(), &info) != 0) return vantle::Fail(CannotRead(errno));
+  if (!S_ISREG(info.st_mode)) return vantle::Fail("names something that is not a regular file");
+  return std::move(*opened);
 }
 
 vantle::Result<std::optional<DocumentAddress>> FileSource::Locate(const DocumentAddress& from, std::string_view path) {
@@ -43,47 +71,36 @@ vantle::Result<std::optional<DocumentAddress>> FileSource::Locate(const Document
       (written.is_absolute() ? written : std::filesystem::path(from.key).parent_path() / written).lexically_normal();
   if (auto refused = Refusal(lexical)) return vantle::Fail(*refused);
 
-  // The file itself, through any symbolic links, must pass the same rules.
-  std::error_code error;
-  const std::filesystem::path canonical = std::filesystem::canonical(lexical, error);
-  if (error) {
-    if (error == std::errc::no_such_file_or_directory) return vantle::Fail("names a missing file");
-    return vantle::Fail("names a file that cannot be read: " + vantle::SystemReason(error.value()));
-  }
-  if (auto refused = Refusal(canonical)) return vantle::Fail(*refused);
-  if (!std::filesystem::is_regular_file(canonical, error)) return vantle::Fail("names something that is not a regular file");
+  // The file itself, links followed, must pass the same rules; it stays open
+  // for Read, so that nothing swapped in meanwhile is read in its place.
+  auto opened = Open(lexical);
+  if (!opened) return std::unexpected(opened.error());
+  const std::filesystem::path resolved = folder_ / opened->path;
+  if (auto refused = Refusal(resolved)) return vantle::Fail(*refused);
+  openedKey_ = resolved.string();
+  opened_ = std::move(opened->file);
 
   std::string display = written.is_absolute()
                             ? vantle::path::Clean(*decoded)
                             : vantle::path::Join({std::filesystem::path(from.display).parent_path().string(), *decoded});
-  return DocumentAddress{canonical.string(), std::move(display), FormatOfName(canonical.string())};
+  return DocumentAddress{resolved.string(), std::move(display), FormatOfName(resolved.string())};
 }
 
 vantle::Result<std::string> FileSource::Read(const DocumentAddress& document, std::size_t budget) {
-  // Not blocking on a FIFO put in place after Locate looked, nor following a link.
-  vantle::UniqueFd file(::open(document.key.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
-  if (file.get() < 0) return vantle::Fail("names a file that cannot be read: " + vantle::SystemReason(errno));
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return vantle::Fail("names a file that cannot be read: " + vantle::SystemReason(errno));
-  if (!S_ISREG(info.st_mode)) return vantle::Fail("names something that is not a regular file");
-  if (static_cast<std::uintmax_t>(info.st_size) > budget) return vantle::Fail(OverBudgetReason());
-
-  // One buffer of the file's size: grown by doubling, a large root document
-  // would be held twice while the buffer moves.
-  std::string content;
-  content.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return vantle::Fail("names a file that cannot be read: " + vantle::SystemReason(errno));
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-    if (content.size() > budget) return vantle::Fail(OverBudgetReason());
+  vantle::UniqueFd file;
+  if (opened_.valid() && openedKey_ == document.key) {
+    file = std::move(opened_);
+  } else {
+    auto opened = Open(document.key);
+    if (!opened) return std::unexpected(opened.error());
+    file = std::move(opened->file);
   }
-  return content;
+  auto text = vantle::ReadUpTo(file.get(), budget);
+  if (!text) {
+    if (text.error().overLimit) return vantle::Fail(Budget::ReadTooLarge());
+    return vantle::Fail(CannotRead(text.error().error));
+  }
+  return std::move(*text);
 }
 
 }  // namespace corvel::bundle

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "corvel/bundle/document_tree.hpp"
+#include "hostlib/common/json_encoder.hpp"
 
 namespace corvel::bundle {
 namespace {
@@ -80,16 +81,22 @@ class EntryScanner {
   std::optional<vantle::Error> error_;
 };
 
-// Builds the tree from the parser's events.
+// Builds the tree from the parser's events, each node charged to the budget.
 class TreeReader {
  public:
   using json = nlohmann::json;
+
+  explicit TreeReader(Budget& budget) : budget_(budget) {}
 
   bool null() { return Add(nullptr); }
   bool boolean(bool value) { return Add(value); }
   bool number_integer(json::number_integer_t value) { return Add(value); }
   bool number_unsigned(json::number_unsigned_t value) { return Add(value); }
-  bool number_float(json::number_float_t value, const json::string_t&) { return Add(value); }
+  bool number_float(json::number_float_t value, const json::string_t& text) {
+    // An integer past 64 bits comes as a float; its text keeps it exact.
+    if (text.find_first_of(".eE") == std::string::npos) return Add(vantle::json::ExactNumber(text));
+    return Add(value);
+  }
   bool string(json::string_t& value) { return Add(std::move(value)); }
   bool binary(json::binary_t&) { return false; }
   bool start_object(std::size_t) { return Open(Tree::object()); }
@@ -115,7 +122,8 @@ class TreeReader {
     std::unordered_set<std::string> keys;
   };
 
-  bool Add(Tree value) {
+  bool Add(Tree value) { return Charge() && Place(std::move(value)); }
+  bool Place(Tree value) {
     if (frames_.empty()) {
       root_ = std::move(value);
       return true;
@@ -130,7 +138,15 @@ class TreeReader {
     }
     return true;
   }
+  bool Charge() {
+    if (auto charged = budget_.ChargeNodes(1); !charged) {
+      error_ = charged.error();
+      return false;
+    }
+    return true;
+  }
   bool Open(Tree value) {
+    if (!Charge()) return false;
     if (frames_.size() >= static_cast<std::size_t>(kMaxDepth)) {
       error_ = vantle::Error("nested deeper than " + std::to_string(kMaxDepth) + " levels", vantle::ErrorKind::Decode);
       return false;
@@ -141,9 +157,10 @@ class TreeReader {
   bool Close() {
     Tree value = std::move(frames_.back().value);
     frames_.pop_back();
-    return Add(std::move(value));
+    return Place(std::move(value));
   }
 
+  Budget& budget_;
   std::vector<Frame> frames_;
   Tree root_;
   std::optional<vantle::Error> error_;
@@ -169,8 +186,8 @@ vantle::Status SaxParse(std::string_view text, Handler& handler) {
 
 }  // namespace
 
-vantle::Result<Tree> ReadJson(std::string_view text) {
-  TreeReader reader;
+vantle::Result<Tree> ReadJson(std::string_view text, Budget& budget) {
+  TreeReader reader(budget);
   if (auto parsed = SaxParse(text, reader); !parsed) return std::unexpected(parsed.error());
   return std::move(reader.root());
 }

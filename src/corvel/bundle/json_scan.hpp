@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "corvel/bundle/budget.hpp"
 #include "corvel/bundle/document_tree.hpp"
 #include "hostlib/common/error.hpp"
 
@@ -18,7 +19,8 @@ vantle::Result<bool> AnyJsonStringEntry(std::string_view text,
                                         const std::function<bool(std::string_view key, std::string_view value)>& entry);
 
 // The JSON value of `text`, objects in the order of their keys; a key given
-// twice keeps its first place and its last value.
-vantle::Result<Tree> ReadJson(std::string_view text);
+// twice keeps its first place and its last value. Its nodes are charged to
+// `budget`; an integer past 64 bits keeps its exact value.
+vantle::Result<Tree> ReadJson(std::string_view text, Budget& budget);
 
 }  // namespace corvel::bundle

@@ -159,7 +159,7 @@ Kind ElementKind(Kind parent) {
   }
 }
 
-Kind KindAtPointer(const Tree& tree, const std::vector<std::string>& pointer, Flavour flavour) {
+Kind KindAtPointer(const Tree& tree, const std::vector<std::string>& pointer, Flavour flavour, MemberIndex* index) {
   Kind kind = Kind::Root;
   const Tree* node = &tree;
   for (const std::string& token : pointer) {
@@ -169,9 +169,9 @@ Kind KindAtPointer(const Tree& tree, const std::vector<std::string>& pointer, Fl
       for (const char c : token) index = index * 10 + static_cast<std::size_t>(c - '0');
       if (index >= node->size()) return kind;
       node = &(*node)[index];
-    } else if (node->is_object() && node->contains(token)) {
+    } else if (const Tree* member = node->is_object() ? FindPointer(*node, {token}, index) : nullptr) {
       kind = ChildKind(kind, token, flavour);
-      node = &(*node)[token];
+      node = member;
     } else {
       return Kind::Other;
     }

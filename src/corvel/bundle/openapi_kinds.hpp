@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corvel/bundle/document_tree.hpp"
+#include "corvel/bundle/reference.hpp"
 
 namespace corvel::bundle {
 
@@ -61,8 +62,9 @@ Kind ChildKind(Kind parent, std::string_view key, Flavour flavour);
 Kind ElementKind(Kind parent);
 
 // The kind of the value `pointer` names in a document `tree`, read as a whole
-// OpenAPI document.
-Kind KindAtPointer(const Tree& tree, const std::vector<std::string>& pointer, Flavour flavour);
+// OpenAPI document; `index` finds the members of large objects.
+Kind KindAtPointer(const Tree& tree, const std::vector<std::string>& pointer, Flavour flavour,
+                   MemberIndex* index = nullptr);
 
 // The path below the root where components of `kind` live ({"components",
 // "schemas"}, {"definitions"}, ...), or nothing when such a value is placed

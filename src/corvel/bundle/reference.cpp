@@ -96,10 +96,30 @@ vantle::Result<Reference> ParseReference(std::string_view ref) {
   return parsed;
 }
 
-const Tree* FindPointer(const Tree& tree, const std::vector<std::string>& pointer) {
+const Tree* MemberIndex::Find(const Tree& object, const std::string& key) {
+  if (object.size() <= kSmallObject) {
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+  }
+  auto [index, made] = indexes_.try_emplace(&object);
+  if (made) {
+    index->second.reserve(object.size());
+    // The first of two equal keys, as the tree's own search finds it.
+    for (auto it = object.begin(); it != object.end(); ++it) index->second.try_emplace(it.key(), &it.value());
+  }
+  const auto it = index->second.find(key);
+  return it == index->second.end() ? nullptr : it->second;
+}
+
+const Tree* FindPointer(const Tree& tree, const std::vector<std::string>& pointer, MemberIndex* index) {
   const Tree* node = &tree;
   for (const std::string& token : pointer) {
     if (node->is_object()) {
+      if (index != nullptr) {
+        node = index->Find(*node, token);
+        if (node == nullptr) return nullptr;
+        continue;
+      }
       const auto it = node->find(token);
       if (it == node->end()) return nullptr;
       node = &*it;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -11,12 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "hostlib/common/json_encoder.hpp"
+
 namespace corvel::bundle {
 namespace {
-
-// Aliases may stand for large subtrees; copying them is bounded by the nodes
-// the text itself holds plus this many, which stops "billion laughs" texts.
-constexpr std::size_t kExtraAliasNodes = 1'000'000;
 
 constexpr std::string_view kStringTag = "tag:yaml.org,2002:str";
 
@@ -123,20 +122,62 @@ bool IsDecimalFloat(std::string_view text) {
   return i == text.size();
 }
 
-Tree Integer(const std::string& text, int base) {
+// Hexadecimal and octal integers longer than this (leading zeros aside) are
+// not converted to decimal: the conversion costs the square of their length.
+constexpr std::size_t kMaxConvertedDigits = 64;
+
+// The decimal digits of `digits`, written in `base` (8 or 16).
+std::string DecimalDigits(std::string_view digits, int base) {
+  // Little-endian limbs of nine decimal digits each.
+  constexpr std::uint32_t kLimb = 1'000'000'000;
+  std::vector<std::uint32_t> limbs{0};
+  for (const char c : digits) {
+    std::uint64_t carry = static_cast<std::uint64_t>(IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+    for (std::uint32_t& limb : limbs) {
+      const std::uint64_t value = std::uint64_t{limb} * static_cast<std::uint64_t>(base) + carry;
+      limb = static_cast<std::uint32_t>(value % kLimb);
+      carry = value / kLimb;
+    }
+    if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
+  }
+  std::string text = std::to_string(limbs.back());
+  for (std::size_t i = limbs.size() - 1; i-- > 0;) {
+    const std::string limb = std::to_string(limbs[i]);
+    text.append(9 - limb.size(), '0');
+    text += limb;
+  }
+  return text;
+}
+
+// An integer past 64 bits, exactly: its decimal text as a number, or, for a
+// hexadecimal or octal one too long to convert, its own text as a string.
+Tree ExactInteger(std::string_view digits, int base, std::string_view original) {
+  const bool negative = digits.front() == '-';
+  digits = WithoutSign(digits);
+  const std::size_t significant = digits.find_first_not_of('0');
+  digits = significant == std::string_view::npos ? "0" : digits.substr(significant);
+  if (base == 10) return vantle::json::ExactNumber((negative ? "-" : "") + std::string(digits));
+  if (digits.size() > kMaxConvertedDigits) return std::string(original);
+  return vantle::json::ExactNumber(DecimalDigits(digits, base));
+}
+
+// `digits` in `base`; `original` is the scalar's text, prefix included.
+Tree Integer(std::string_view digits, int base, std::string_view original) {
+  const std::string owned(digits);
   errno = 0;
   char* end = nullptr;
-  if (text.front() != '-') {
-    const unsigned long long value = std::strtoull(text.c_str(), &end, base);
+  if (owned.front() != '-') {
+    const unsigned long long value = std::strtoull(owned.c_str(), &end, base);
     if (errno == 0 && *end == '\0') {
       if (value <= static_cast<unsigned long long>(INT64_MAX)) return static_cast<std::int64_t>(value);
       return static_cast<std::uint64_t>(value);
     }
   } else {
-    const long long value = std::strtoll(text.c_str(), &end, base);
+    const long long value = std::strtoll(owned.c_str(), &end, base);
     if (errno == 0 && *end == '\0') return static_cast<std::int64_t>(value);
   }
-  return std::strtod(text.c_str(), nullptr);
+  // Past 64 bits: never a float, which would round it.
+  return ExactInteger(digits, base, original);
 }
 
 // A plain scalar typed by YAML 1.2's core schema; what is none of its types
@@ -144,12 +185,11 @@ Tree Integer(const std::string& text, int base) {
 Tree TypedPlain(std::string_view text) {
   if (IsNullWord(text)) return nullptr;
   if (const auto b = BoolWord(text)) return *b;
-  const std::string owned(text);
-  if (IsDecimalInteger(text)) return Integer(owned, 10);
-  if (text.size() > 2 && text.starts_with("0o") && AllOf(text.substr(2), IsOctal)) return Integer(owned.substr(2), 8);
-  if (text.size() > 2 && text.starts_with("0x") && AllOf(text.substr(2), IsHex)) return Integer(owned.substr(2), 16);
-  if (IsDecimalFloat(text)) return std::strtod(owned.c_str(), nullptr);
-  return owned;
+  if (IsDecimalInteger(text)) return Integer(text, 10, text);
+  if (text.size() > 2 && text.starts_with("0o") && AllOf(text.substr(2), IsOctal)) return Integer(text.substr(2), 8, text);
+  if (text.size() > 2 && text.starts_with("0x") && AllOf(text.substr(2), IsHex)) return Integer(text.substr(2), 16, text);
+  if (IsDecimalFloat(text)) return std::strtod(std::string(text).c_str(), nullptr);
+  return std::string(text);
 }
 
 Tree ScalarValue(const yaml_event_t& event) {
@@ -163,9 +203,13 @@ Tree ScalarValue(const yaml_event_t& event) {
   return std::string(text);
 }
 
-// Builds the tree of the first document from its events.
+// Builds the tree of the first document from its events. Every node it makes
+// is charged to the budget, those an alias copies included, so that aliases of
+// aliases cannot multiply a small text into a tree larger than the budget.
 class TreeBuilder {
  public:
+  explicit TreeBuilder(Budget& budget) : budget_(budget) {}
+
   vantle::Result<Tree> Build(EventSource& events) {
     for (;;) {
       auto next = events.Next();
@@ -178,16 +222,17 @@ class TreeBuilder {
           if (event.type == YAML_STREAM_END_EVENT) return Tree(nullptr);  // an empty stream
           break;
         case YAML_SCALAR_EVENT: {
-          ++nodes_;
           const std::string_view raw = Text(event.data.scalar.value, event.data.scalar.length);
+          if (auto charged = Made(1, raw.size()); !charged) return std::unexpected(charged.error());
+          const yaml_char_t* anchor = event.data.scalar.anchor;
           if (ExpectsKey()) {
             frames_.back().key = std::string(raw);
             frames_.back().hasKey = true;
-            Remember(event.data.scalar.anchor, Tree(std::string(raw)), 1);
+            if (auto kept = Remember(anchor, Tree(std::string(raw)), 1, raw.size()); !kept) return std::unexpected(kept.error());
             break;
           }
           Tree value = ScalarValue(event);
-          Remember(event.data.scalar.anchor, value, 1);
+          if (auto kept = Remember(anchor, value, 1, raw.size()); !kept) return std::unexpected(kept.error());
           Add(std::move(value));
           break;
         }
@@ -195,37 +240,46 @@ class TreeBuilder {
         case YAML_MAPPING_START_EVENT: {
           if (ExpectsKey()) return vantle::Fail("a mapping key is not a scalar", vantle::ErrorKind::Decode);
           if (frames_.size() >= static_cast<std::size_t>(kMaxDepth)) return std::unexpected(TooDeep());
-          ++nodes_;
+          const std::size_t firstNode = nodes_;
+          const std::size_t firstByte = bytes_;
+          if (auto charged = Made(1, 0); !charged) return std::unexpected(charged.error());
           const bool mapping = event.type == YAML_MAPPING_START_EVENT;
           const yaml_char_t* anchor = mapping ? event.data.mapping_start.anchor : event.data.sequence_start.anchor;
           frames_.push_back(Frame{mapping ? Tree::object() : Tree::array(), mapping, {}, false,
-                                  std::string(Text(anchor)), nodes_, {}});
+                                  anchor != nullptr ? std::string(Text(anchor)) : std::string(), firstNode, firstByte,
+                                  {}});
           break;
         }
         case YAML_SEQUENCE_END_EVENT:
         case YAML_MAPPING_END_EVENT: {
           Frame frame = std::move(frames_.back());
           frames_.pop_back();
-          if (!frame.anchor.empty()) anchors_[frame.anchor] = {frame.value, nodes_ - frame.firstNode + 1};
+          if (!frame.anchor.empty()) {
+            if (auto kept = Remember(frame.anchor, frame.value, nodes_ - frame.firstNode, bytes_ - frame.firstByte);
+                !kept) {
+              return std::unexpected(kept.error());
+            }
+          }
           Add(std::move(frame.value));
           break;
         }
         case YAML_ALIAS_EVENT: {
           const auto it = anchors_.find(std::string(Text(event.data.alias.anchor)));
           if (it == anchors_.end()) return vantle::Fail("an alias names no anchor", vantle::ErrorKind::Decode);
-          copied_ += it->second.nodes;
-          if (copied_ > nodes_ + kExtraAliasNodes) {
-            return vantle::Fail("aliases expand to too many nodes", vantle::ErrorKind::Decode);
-          }
+          const Anchored& anchored = it->second;
+          // What the alias copies is charged before it is made, bytes included:
+          // one alias of an 8 MiB string is 8 MiB more.
+          if (auto charged = Made(anchored.nodes, anchored.bytes); !charged) return std::unexpected(charged.error());
+          if (auto charged = budget_.ChargeAliasCopy(anchored.bytes); !charged) return std::unexpected(charged.error());
           if (ExpectsKey()) {
-            if (!it->second.value.is_string()) {
+            if (!anchored.value.is_string()) {
               return vantle::Fail("a mapping key is not a scalar", vantle::ErrorKind::Decode);
             }
-            frames_.back().key = it->second.value.get<std::string>();
+            frames_.back().key = anchored.value.get<std::string>();
             frames_.back().hasKey = true;
             break;
           }
-          Add(Tree(it->second.value));
+          Add(Tree(anchored.value));
           break;
         }
         default:
@@ -241,18 +295,36 @@ class TreeBuilder {
     std::string key;
     bool hasKey = false;
     std::string anchor;
-    std::size_t firstNode = 0;
+    std::size_t firstNode = 0;  // nodes_ and bytes_ when the collection started
+    std::size_t firstByte = 0;
     std::unordered_set<std::string> keys;
   };
+  // An anchored value as an alias copies it: its nodes and the bytes of its
+  // keys and scalars, aliases inside it expanded.
   struct Anchored {
     Tree value;
     std::size_t nodes = 0;
+    std::size_t bytes = 0;
   };
 
   bool ExpectsKey() const { return !frames_.empty() && frames_.back().mapping && !frames_.back().hasKey; }
 
-  void Remember(const yaml_char_t* anchor, const Tree& value, std::size_t nodes) {
-    if (anchor != nullptr) anchors_[std::string(Text(anchor))] = {value, nodes};
+  // Nodes made, and the bytes of their keys and scalars.
+  vantle::Status Made(std::size_t nodes, std::size_t bytes) {
+    nodes_ += nodes;
+    bytes_ += bytes;
+    return budget_.ChargeNodes(nodes);
+  }
+
+  // Keeps a copy of an anchored value for its aliases; the copy is charged too.
+  vantle::Status Remember(std::string_view anchor, const Tree& value, std::size_t nodes, std::size_t bytes) {
+    if (auto charged = budget_.ChargeNodes(nodes); !charged) return charged;
+    anchors_[std::string(anchor)] = Anchored{value, nodes, bytes};
+    return {};
+  }
+  vantle::Status Remember(const yaml_char_t* anchor, const Tree& value, std::size_t nodes, std::size_t bytes) {
+    if (anchor == nullptr) return {};
+    return Remember(Text(anchor), value, nodes, bytes);
   }
 
   void Add(Tree value) {
@@ -276,19 +348,25 @@ class TreeBuilder {
     top.hasKey = false;
   }
 
+  Budget& budget_;
   std::vector<Frame> frames_;
   std::map<std::string, Anchored> anchors_;
   Tree root_;
   bool done_ = false;
   std::size_t nodes_ = 0;
-  std::size_t copied_ = 0;
+  std::size_t bytes_ = 0;
 };
 
 }  // namespace
 
-vantle::Result<Tree> ReadYaml(std::string_view text) {
+vantle::Result<Tree> ReadYaml(std::string_view text, Budget& budget) {
   EventSource events(text);
-  return TreeBuilder().Build(events);
+  return TreeBuilder(budget).Build(events);
+}
+
+vantle::Result<Tree> ReadYaml(std::string_view text) {
+  Budget budget;
+  return ReadYaml(text, budget);
 }
 
 vantle::Result<bool> AnyYamlScalarEntry(std::string_view text,

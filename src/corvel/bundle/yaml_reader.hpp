@@ -1,18 +1,22 @@
 // Reads YAML into the bundler's tree, keeping key order: plain scalars are typed
-// as YAML 1.2's core schema does (null, booleans, numbers), aliases are copied.
+// as YAML 1.2's core schema does (null, booleans, numbers; an integer past 64
+// bits keeps its exact value), aliases are copied.
 #pragma once
 
 #include <functional>
 #include <string_view>
 
+#include "corvel/bundle/budget.hpp"
 #include "corvel/bundle/document_tree.hpp"
 #include "hostlib/common/error.hpp"
 
 namespace corvel::bundle {
 
-// The first document of `text`. Fails on a syntax error, nesting deeper than
-// kMaxDepth, or aliases that would copy more nodes than the text holds plus a
-// million.
+// The first document of `text`, its nodes (aliases expanded) charged to
+// `budget`. Fails on a syntax error, nesting deeper than kMaxDepth, or a charge
+// the budget refuses (its reason is the error, and the budget's refusal()).
+vantle::Result<Tree> ReadYaml(std::string_view text, Budget& budget);
+// The same against a budget of its own.
 vantle::Result<Tree> ReadYaml(std::string_view text);
 
 // Walks the mapping entries of the first document without building a tree, and

@@ -8,8 +8,22 @@
 namespace corvel::bundle {
 namespace {
 
+// The text written so far, up to a bound.
+struct Output {
+  std::string text;
+  std::size_t maxBytes = 0;
+  bool over = false;
+};
+
+// Answering 0 stops the emitter: a deeply nested tree indents every line
+// below it, so its text can be far larger than the tree.
 int AppendOutput(void* data, unsigned char* buffer, size_t size) {
-  static_cast<std::string*>(data)->append(reinterpret_cast<const char*>(buffer), size);
+  auto& output = *static_cast<Output*>(data);
+  if (size > output.maxBytes - output.text.size()) {
+    output.over = true;
+    return 0;
+  }
+  output.text.append(reinterpret_cast<const char*>(buffer), size);
   return 1;
 }
 
@@ -19,7 +33,8 @@ yaml_char_t* Chars(const std::string& text) {
 
 class Emitter {
  public:
-  Emitter() {
+  explicit Emitter(std::size_t maxBytes) {
+    output_.maxBytes = maxBytes;
     ready_ = yaml_emitter_initialize(&emitter_) != 0;
     if (!ready_) return;
     yaml_emitter_set_output(&emitter_, AppendOutput, &output_);
@@ -33,7 +48,7 @@ class Emitter {
   Emitter(const Emitter&) = delete;
   Emitter& operator=(const Emitter&) = delete;
 
-  vantle::Result<std::string> Document(const Tree& tree) {
+  vantle::Result<std::optional<std::string>> Document(const Tree& tree) {
     if (!ready_) return vantle::Fail("cannot start the YAML emitter");
     yaml_event_t event;
     yaml_stream_start_event_initialize(&event, YAML_UTF8_ENCODING);
@@ -44,13 +59,14 @@ class Emitter {
     if (!Emit(event)) return Failure();
     yaml_stream_end_event_initialize(&event);
     if (!Emit(event) || yaml_emitter_flush(&emitter_) == 0) return Failure();
-    return std::move(output_);
+    return std::optional<std::string>(std::move(output_.text));
   }
 
  private:
   bool Emit(yaml_event_t& event) { return yaml_emitter_emit(&emitter_, &event) != 0; }
 
-  std::unexpected<vantle::Error> Failure() const {
+  vantle::Result<std::optional<std::string>> Failure() const {
+    if (output_.over) return std::optional<std::string>();
     return vantle::Fail(std::string("cannot write YAML: ") +
                         (emitter_.problem != nullptr ? emitter_.problem : "emitter error"));
   }
@@ -105,12 +121,14 @@ class Emitter {
   }
 
   yaml_emitter_t emitter_{};
-  std::string output_;
+  Output output_;
   bool ready_ = false;
 };
 
 }  // namespace
 
-vantle::Result<std::string> WriteYaml(const Tree& tree) { return Emitter().Document(tree); }
+vantle::Result<std::optional<std::string>> WriteYaml(const Tree& tree, std::size_t maxBytes) {
+  return Emitter(maxBytes).Document(tree);
+}
 
 }  // namespace corvel::bundle

@@ -1,8 +1,10 @@
 // Writes the bundler's tree as a YAML document with libyaml's emitter: block
 // style, two-space indentation, key order kept, strings quoted where a plain
-// scalar would read as another type.
+// scalar would read as another type, exact numbers as their text.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "corvel/bundle/document_tree.hpp"
@@ -10,6 +12,7 @@
 
 namespace corvel::bundle {
 
-vantle::Result<std::string> WriteYaml(const Tree& tree);
+// The document's text; nothing when it passes `maxBytes`, where writing stops.
+vantle::Result<std::optional<std::string>> WriteYaml(const Tree& tree, std::size_t maxBytes);
 
 }  // namespace corvel::bundle

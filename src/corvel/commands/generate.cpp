@@ -1,6 +1,8 @@
 #include "corvel/commands/generate.hpp"
 
-#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "corvel/commands/command_failure.hpp"
@@ -11,6 +13,7 @@
 #include "corvel/utils/sdk_name.hpp"
 #include "corvel/utils/unzip.hpp"
 #include "corvel/utils/zip_library.hpp"
+#include "hostlib/common/display_text.hpp"
 #include "hostlib/http/curl_library.hpp"
 #include "hostlib/terminal/color.hpp"
 
@@ -112,9 +115,15 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
 
   const std::string target = outputDirectory.empty() ? "." : outputDirectory;
   utils::UISpinnerStart(ui, i18n::T("UnzipSpinnerMessage_FILE", {{"FILE", BoldBlue(target)}}), locale);
+  // Another run for the same SDK may put its own archive at this name at any
+  // moment: only the archive that this run downloaded is deleted afterwards.
+  struct stat downloaded {};
+  const bool identified = ::stat(archive->c_str(), &downloaded) == 0;
   if (const vantle::Status unpacked = utils::Unzip(*archive, target); !unpacked) {
-    // The archive stays where the download put it, so nothing is lost.
-    FailCommand(ui, i18n::T("UnzipFailed"));
+    // The archive stays where the download put it, so nothing is lost; the
+    // earlier tree is as it was. The reason tells what to mend (a full disk, a
+    // damaged entry).
+    FailCommand(ui, i18n::T("UnzipFailed") + "\n" + vantle::EscapeControls(unpacked.error().message));
   }
   if (target == ".") {
     ui.Say("%s", i18n::T("SDKSuccessCurrentDirectory_NAME", {{"Name", BoldBlue(sdkName)}}));
@@ -123,8 +132,11 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
                          {{"Name", BoldBlue(sdkName)}, {"TARGET", BoldBlue(target)}}));
   }
   // The unpacked tree is what the user asked for; a leftover archive is harmless.
-  std::error_code ignored;
-  std::filesystem::remove(*archive, ignored);
+  struct stat now {};
+  if (identified && ::stat(archive->c_str(), &now) == 0 && now.st_dev == downloaded.st_dev &&
+      now.st_ino == downloaded.st_ino) {
+    ::unlink(archive->c_str());
+  }
   ui.Ok();
 }
 

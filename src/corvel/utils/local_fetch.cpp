@@ -1,12 +1,11 @@
 #include "corvel/utils/local_fetch.hpp"
 
-#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "corvel/i18n/translate.hpp"
+#include "corvel/utils/bounded_body.hpp"
 #include "corvel/utils/format_sniffing.hpp"
 #include "hostlib/terminal/color.hpp"
 
@@ -21,57 +20,18 @@ bool IsLocalHost(std::string_view url) {
   return false;
 }
 
-namespace {
-
-// A body gathered in blocks of 1 MiB: a string grown by doubling would hold up to
-// twice the document, and a block handed back to the system as soon as it has
-// been copied out keeps the final copy from doubling the peak either.
-class BlockBody {
- public:
-  vantle::Status Add(std::string_view piece) {
-    size_ += piece.size();
-    if (size_ > kMaxLocalDocumentBytes) {
-      return vantle::Fail("the document is larger than the limit of " + std::to_string(kMaxLocalDocumentBytes) +
-                              " bytes (256 MiB)",
-                          vantle::ErrorKind::Transport);
-    }
-    while (!piece.empty()) {
-      if (blocks_.empty() || blocks_.back().size() == kBlock) blocks_.emplace_back().reserve(kBlock);
-      const std::size_t taken = std::min(piece.size(), kBlock - blocks_.back().size());
-      blocks_.back().append(piece.substr(0, taken));
-      piece.remove_prefix(taken);
-    }
-    return {};
-  }
-
-  std::string Take() {
-    std::string body;
-    body.reserve(size_);
-    for (auto& block : blocks_) {
-      body += block;
-      std::string().swap(block);
-    }
-    blocks_.clear();
-    return body;
-  }
-
- private:
-  static constexpr std::size_t kBlock = 1u << 20;
-  std::vector<std::string> blocks_;
-  std::size_t size_ = 0;
-};
-
-}  // namespace
-
 vantle::Result<LocalSpec> GetSpecFromLocalhost(std::string_view url, vantle::http::Transport& transport) {
   vantle::http::Request request;
   request.method = "GET";
   request.url = std::string(url);
   // Whatever the server sends lands in memory: a document past the limit ends
   // the transfer there and then.
-  BlockBody body;
+  BoundedBody body(kMaxLocalDocumentBytes,
+                   vantle::Error("the document is larger than the limit of " + std::to_string(kMaxLocalDocumentBytes) +
+                                     " bytes (256 MiB)",
+                                 vantle::ErrorKind::Transport));
   vantle::Result<vantle::http::Response> response = transport.SendToSink(
-      request, [&body](const vantle::http::Response&, std::string_view piece) { return body.Add(piece); });
+      request, [&body](const vantle::http::Response& head, std::string_view piece) { return body.Add(head, piece); });
   if (response) response->body = body.Take();
   if (!response) {
     using namespace vantle::terminal;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -17,8 +16,13 @@
 #include <vector>
 
 #include "corvel/i18n/translate.hpp"
+#include "corvel/utils/scratch_names.hpp"
+#include "corvel/utils/unpacked_tree.hpp"
+#include "corvel/utils/unzip_errors.hpp"
 #include "corvel/utils/zip_library.hpp"
+#include "hostlib/common/interrupt_hold.hpp"
 #include "hostlib/common/path.hpp"
+#include "hostlib/common/system_reason.hpp"
 #include "hostlib/common/unique_fd.hpp"
 
 namespace corvel::utils {
@@ -45,20 +49,10 @@ struct EntryReaderCloser {
 };
 using EntryReader = std::unique_ptr<zip_file_t, EntryReaderCloser>;
 
-std::string SystemMessage(int error) { return std::strerror(error); }
-
 std::string Text(std::initializer_list<std::string_view> parts) {
   std::string text;
   for (std::string_view part : parts) text += part;
   return text;
-}
-
-vantle::Error EntryError(std::string_view entry, std::string_view detail) {
-  return vantle::Error(Text({"Unable to unpack '", entry, "': ", detail}));
-}
-
-vantle::Error LinkRefusal(std::string_view entry, std::string_view path) {
-  return EntryError(entry, Text({"'", path, "' is a symbolic link; it could lead outside the target"}));
 }
 
 // What the archive says about an entry beyond its name.
@@ -109,15 +103,6 @@ std::optional<std::vector<std::string>> ElementsInsideTarget(std::string_view na
   return elements;
 }
 
-std::string Shown(std::string_view destPath, std::span<const std::string> elements) {
-  std::string shown(destPath.empty() ? "." : destPath);
-  for (const std::string& element : elements) {
-    shown += '/';
-    shown += element;
-  }
-  return shown;
-}
-
 bool IsSymbolicLink(int directory, const std::string& element) {
   struct stat status {};
   return ::fstatat(directory, element.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
@@ -133,35 +118,31 @@ vantle::Status CreateTargetDirectory(const std::string& path) {
     if (end == std::string::npos) end = cleaned.size();
     const std::string prefix = cleaned.substr(0, end);
     if (::mkdir(prefix.c_str(), DirectoryMode) != 0 && errno != EEXIST) {
-      return vantle::Fail(Text({"Unable to create the directory '", prefix, "': ", SystemMessage(errno)}));
+      return vantle::Fail(Text({"Unable to create the directory '", prefix, "': ", vantle::SystemReason(errno)}));
     }
     next = end + 1;
   }
   return {};
 }
 
-// Directories below the target, reached one element at a time from an open
-// descriptor of the target and never through a symbolic link, so neither a link
-// already there nor one swapped in meanwhile can redirect a write.
+// Directories below the scratch folder, reached one element at a time from an
+// open descriptor of it and never through a symbolic link, so that nothing put
+// there meanwhile can redirect a write. Messages show the paths below the
+// target directory, where the files end up.
 class TargetTree {
  public:
-  explicit TargetTree(std::string destPath) : destPath_(std::move(destPath)) {}
+  TargetTree(int root, std::string destPath) : root_(root), destPath_(std::move(destPath)) {}
 
-  // The open directory at `elements` below the target, created (0755) where
+  // The open directory at `elements` below the root, created (0755) where
   // missing. The descriptor stays owned by the tree.
   vantle::Result<int> Directory(std::span<const std::string> elements, std::string_view entry) {
-    if (!root_.valid()) {
-      if (vantle::Status opened = OpenRoot(); !opened) {
-        return std::unexpected(EntryError(entry, opened.error().message));
-      }
-    }
-    if (elements.empty()) return root_.get();
+    if (elements.empty()) return root_;
     const std::string key = Shown("", elements);
     if (cached_.valid() && cachedKey_ == key) return cached_.get();
 
     cached_.Reset();
     UniqueFd current;
-    int parent = root_.get();
+    int parent = root_;
     for (std::size_t i = 0; i < elements.size(); ++i) {
       vantle::Result<UniqueFd> child = OpenOrCreate(parent, elements.subspan(0, i + 1), entry);
       if (!child) return std::unexpected(child.error());
@@ -176,19 +157,6 @@ class TargetTree {
   const std::string& destPath() const { return destPath_; }
 
  private:
-  vantle::Status OpenRoot() {
-    const std::string root = destPath_.empty() ? "." : destPath_;
-    root_ = UniqueFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (root_.valid()) return {};
-    if (errno != ENOENT) {
-      return vantle::Fail(Text({"Unable to open the directory '", root, "': ", SystemMessage(errno)}));
-    }
-    if (vantle::Status created = CreateTargetDirectory(root); !created) return created;
-    root_ = UniqueFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (root_.valid()) return {};
-    return vantle::Fail(Text({"Unable to open the directory '", root, "': ", SystemMessage(errno)}));
-  }
-
   // Opens the last of `path` inside `parent`, creating it when missing.
   vantle::Result<UniqueFd> OpenOrCreate(int parent, std::span<const std::string> path, std::string_view entry) {
     const std::string& element = path.back();
@@ -197,7 +165,7 @@ class TargetTree {
     if (!child.valid() && errno == ENOENT) {
       if (::mkdirat(parent, element.c_str(), DirectoryMode) != 0 && errno != EEXIST) {
         return std::unexpected(EntryError(
-            entry, Text({"unable to create the directory '", Shown(destPath_, path), "': ", SystemMessage(errno)})));
+            entry, Text({"unable to create the directory '", Shown(destPath_, path), "': ", vantle::SystemReason(errno)})));
       }
       child = UniqueFd(::openat(parent, element.c_str(), flags));
     }
@@ -207,11 +175,11 @@ class TargetTree {
       return std::unexpected(LinkRefusal(entry, Shown(destPath_, path)));
     }
     return std::unexpected(EntryError(
-        entry, Text({"unable to open the directory '", Shown(destPath_, path), "': ", SystemMessage(error)})));
+        entry, Text({"unable to open the directory '", Shown(destPath_, path), "': ", vantle::SystemReason(error)})));
   }
 
+  int root_;
   std::string destPath_;
-  UniqueFd root_;
   // Entries mostly come grouped by directory: keep the last one open.
   UniqueFd cached_;
   std::string cachedKey_;
@@ -220,6 +188,8 @@ class TargetTree {
 // Copies what `reader` gives into `file`; both are closed on return.
 vantle::Status CopyEntry(EntryReader reader, std::string_view entry, UniqueFd file, std::span<char> buffer) {
   for (;;) {
+    // A large entry takes a while: an interrupt stops the unpacking between blocks.
+    if (vantle::PendingInterrupt() != 0) return std::unexpected(EntryError(entry, "interrupted"));
     const zip_int64_t got = libzip().fread(reader.get(), buffer.data(), buffer.size());
     if (got < 0) return std::unexpected(EntryError(entry, libzip().file_strerror(reader.get())));
     if (got == 0) break;
@@ -229,7 +199,7 @@ vantle::Status CopyEntry(EntryReader reader, std::string_view entry, UniqueFd fi
       const ssize_t written = ::write(file.get(), data, left);
       if (written < 0) {
         if (errno == EINTR) continue;
-        return std::unexpected(EntryError(entry, Text({"unable to write: ", SystemMessage(errno)})));
+        return std::unexpected(EntryError(entry, Text({"unable to write: ", vantle::SystemReason(errno)})));
       }
       data += written;
       left -= static_cast<std::size_t>(written);
@@ -245,7 +215,7 @@ vantle::Status CopyEntry(EntryReader reader, std::string_view entry, UniqueFd fi
     return std::unexpected(EntryError(entry, message));
   }
   if (file.Close() != 0) {
-    return std::unexpected(EntryError(entry, Text({"unable to write: ", SystemMessage(errno)})));
+    return std::unexpected(EntryError(entry, Text({"unable to write: ", vantle::SystemReason(errno)})));
   }
   return {};
 }
@@ -309,7 +279,7 @@ vantle::Status UnpackFile(zip_t* archive, zip_uint64_t index, std::string_view e
                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kind.fileMode));
   if (!file.valid()) {
     if (errno == ELOOP) return std::unexpected(LinkRefusal(entry, shown));
-    return std::unexpected(EntryError(entry, Text({"unable to open '", shown, "': ", SystemMessage(errno)})));
+    return std::unexpected(EntryError(entry, Text({"unable to open '", shown, "': ", vantle::SystemReason(errno)})));
   }
   struct stat status {};
   if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -318,7 +288,14 @@ vantle::Status UnpackFile(zip_t* archive, zip_uint64_t index, std::string_view e
   return CopyEntry(std::move(reader), entry, std::move(file), buffer);
 }
 
-vantle::Status UnpackEntry(zip_t* archive, zip_uint64_t index, TargetTree& tree, std::span<char> buffer) {
+// What one entry wrote below the scratch folder.
+struct Written {
+  std::string entry;
+  std::vector<std::string> elements;
+  bool directory = false;
+};
+
+vantle::Result<Written> UnpackEntry(zip_t* archive, zip_uint64_t index, TargetTree& tree, std::span<char> buffer) {
   const char* rawName = libzip().get_name(archive, index, ZIP_FL_ENC_RAW);
   if (rawName == nullptr) {
     return vantle::Fail(
@@ -327,7 +304,7 @@ vantle::Status UnpackEntry(zip_t* archive, zip_uint64_t index, TargetTree& tree,
   const std::string_view entry(rawName);
   const EntryKind kind = KindOf(archive, index, entry);
   if (kind.symbolicLink) return std::unexpected(EntryError(entry, "symbolic links are not unpacked"));
-  const std::optional<std::vector<std::string>> elements = ElementsInsideTarget(entry);
+  std::optional<std::vector<std::string>> elements = ElementsInsideTarget(entry);
   if (!elements) {
     return std::unexpected(
         EntryError(entry, "an absolute name or a '..' element could lead outside the target directory"));
@@ -336,37 +313,135 @@ vantle::Status UnpackEntry(zip_t* archive, zip_uint64_t index, TargetTree& tree,
   if (kind.directory) {
     vantle::Result<int> directory = tree.Directory(*elements, entry);
     if (!directory) return std::unexpected(directory.error());
-    return {};
+    return Written{std::string(entry), std::move(*elements), true};
   }
   if (elements->empty()) return std::unexpected(EntryError(entry, "a file cannot take the target directory's place"));
   if (entry.size() >= MaxEntryNameLength) {
     return vantle::Fail(corvel::i18n::T("FileNameTooLong_FILE", {{"FILE", std::string(entry)}}));
   }
-  return UnpackFile(archive, index, entry, kind, *elements, tree, buffer);
+  if (vantle::Status unpacked = UnpackFile(archive, index, entry, kind, *elements, tree, buffer); !unpacked) {
+    return std::unexpected(unpacked.error());
+  }
+  return Written{std::string(entry), std::move(*elements), false};
 }
 
-// What an earlier unpacking of this archive left: destPath/NAME for an archive
-// NAME.zip, and only when that lies strictly inside destPath.
-std::optional<std::string> EarlierResult(std::string_view zipFilename, std::string_view destPath) {
+// The name of the SDK an archive NAME.zip holds, when destPath/NAME lies
+// strictly inside destPath: the folder that an unpacking replaces whole.
+std::optional<std::string> SDKFolder(std::string_view zipFilename, std::string_view destPath) {
   std::string_view fileName = zipFilename;
   if (const std::size_t slash = fileName.rfind('/'); slash != std::string_view::npos) {
     fileName.remove_prefix(slash + 1);
   }
   if (!fileName.ends_with(".zip")) return std::nullopt;
   fileName.remove_suffix(4);
-  const std::string earlier = vantle::path::Join({destPath.empty() ? "." : destPath, fileName});
-  if (!vantle::path::IsStrictlyInside(destPath.empty() ? "." : destPath, earlier)) return std::nullopt;
-  return earlier;
+  const std::string_view target = destPath.empty() ? "." : destPath;
+  if (!vantle::path::IsStrictlyInside(target, vantle::path::Join({target, fileName}))) return std::nullopt;
+  return std::string(fileName);
+}
+
+// The base of the scratch folder's name: the archive's file name without ".zip".
+std::string ScratchBase(std::string_view zipFilename) {
+  std::string_view fileName = zipFilename;
+  if (const std::size_t slash = fileName.rfind('/'); slash != std::string_view::npos) {
+    fileName.remove_prefix(slash + 1);
+  }
+  if (fileName.ends_with(".zip")) fileName.remove_suffix(4);
+  return std::string(fileName);
+}
+
+// The target directory, created with its missing parents (0755) when absent.
+vantle::Result<UniqueFd> OpenTarget(const std::string& root) {
+  UniqueFd target(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!target.valid() && errno == ENOENT) {
+    if (vantle::Status created = CreateTargetDirectory(root); !created) return std::unexpected(created.error());
+    target = UniqueFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }
+  if (!target.valid()) {
+    return vantle::Fail(Text({"Unable to open the directory '", root, "': ", vantle::SystemReason(errno)}));
+  }
+  return target;
+}
+
+// A hidden folder inside the target that the archive is unpacked into: its
+// "tree" is what takes the earlier result's place, and whatever the placing
+// moves out of the target lands in it too. It goes, with all it holds, when the
+// unpacking ends, whichever way.
+class ScratchFolder {
+ public:
+  static vantle::Result<std::unique_ptr<ScratchFolder>> Create(int target, const std::string& targetPath,
+                                                               const std::string& base) {
+    RemoveDeadScratch(targetPath, base, kUnpackScratch);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+      const std::string name = ScratchName(base, kUnpackScratch, attempt);
+      // Private while it fills: the files take their final modes, the folder
+      // itself never leaves.
+      if (::mkdirat(target, name.c_str(), 0700) != 0) {
+        if (errno == EEXIST) continue;
+        break;
+      }
+      std::unique_ptr<ScratchFolder> folder(new ScratchFolder(vantle::path::Join({targetPath, name})));
+      folder->self_ = UniqueFd(::openat(target, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (folder->self_.valid() && ::mkdirat(folder->self_.get(), "tree", 0755) == 0) {
+        folder->tree_ = UniqueFd(::openat(folder->self_.get(), "tree", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      }
+      if (folder->tree_.valid()) return folder;
+      return vantle::Fail(Text({"Unable to prepare '", folder->path_, "': ", vantle::SystemReason(errno)}));
+    }
+    return vantle::Fail(Text({"Unable to create a folder in '", targetPath, "': ", vantle::SystemReason(errno)}));
+  }
+
+  ~ScratchFolder() {
+    self_.Reset();
+    tree_.Reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  int self() const { return self_.get(); }
+  int tree() const { return tree_.get(); }
+
+ private:
+  explicit ScratchFolder(std::string path) : path_(std::move(path)) {}
+
+  std::string path_;
+  UniqueFd self_;
+  UniqueFd tree_;
+};
+
+vantle::Status UnpackAndPlace(zip_t* archive, std::string_view zipFilename, const std::string& target) {
+  vantle::Result<UniqueFd> targetFd = OpenTarget(target);
+  if (!targetFd) return std::unexpected(targetFd.error());
+  auto scratch = ScratchFolder::Create(targetFd->get(), target, ScratchBase(zipFilename));
+  if (!scratch) return std::unexpected(scratch.error());
+
+  TargetTree tree((*scratch)->tree(), target);
+  UnpackedTree unpacked;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(CopyBufferSize);
+  const zip_int64_t count = libzip().get_num_entries(archive, 0);
+  for (zip_int64_t index = 0; index < count; ++index) {
+    if (vantle::PendingInterrupt() != 0) return vantle::Fail("interrupted");
+    vantle::Result<Written> written = UnpackEntry(archive, static_cast<zip_uint64_t>(index), tree,
+                                                  std::span<char>(buffer.get(), CopyBufferSize));
+    if (!written) return std::unexpected(written.error());
+    unpacked.Record(written->elements, written->directory, written->entry);
+  }
+  return unpacked.Place(targetFd->get(), (*scratch)->tree(), (*scratch)->self(), SDKFolder(zipFilename, target),
+                        target);
 }
 
 }  // namespace
 
 vantle::Status Unzip(std::string_view zipFilename, std::string_view destPath) {
   if (const auto& loaded = SystemZip(); !loaded) return std::unexpected(loaded.error());
+  // An interrupt stops the unpacking, and ends the process only once the
+  // scratch folder is gone: the hold outlives it.
+  const vantle::InterruptHold hold;
   const std::string archivePath(zipFilename);
   int openError = 0;
-  // The archive is opened before anything is removed, so an archive that cannot
-  // be read leaves the earlier result in place.
+  // The archive is opened before anything is written, so an archive that
+  // cannot be read leaves everything as it was.
   Archive archive(libzip().open(archivePath.c_str(), ZIP_RDONLY, &openError));
   if (!archive) {
     zip_error_t detail;
@@ -377,22 +452,7 @@ vantle::Status Unzip(std::string_view zipFilename, std::string_view destPath) {
     return vantle::Fail(std::move(message),
                         openError == ZIP_ER_NOENT ? vantle::ErrorKind::NotFound : vantle::ErrorKind::Generic);
   }
-
-  if (const std::optional<std::string> earlier = EarlierResult(zipFilename, destPath)) {
-    std::error_code error;
-    std::filesystem::remove_all(*earlier, error);
-    if (error) return vantle::Fail(Text({"Unable to remove '", *earlier, "': ", error.message()}));
-  }
-
-  TargetTree tree{std::string(destPath)};
-  const auto buffer = std::make_unique_for_overwrite<char[]>(CopyBufferSize);
-  const zip_int64_t count = libzip().get_num_entries(archive.get(), 0);
-  for (zip_int64_t index = 0; index < count; ++index) {
-    vantle::Status unpacked = UnpackEntry(archive.get(), static_cast<zip_uint64_t>(index), tree,
-                                          std::span<char>(buffer.get(), CopyBufferSize));
-    if (!unpacked) return unpacked;
-  }
-  return {};
+  return UnpackAndPlace(archive.get(), zipFilename, destPath.empty() ? "." : std::string(destPath));
 }
 
 }  // namespace corvel::utils

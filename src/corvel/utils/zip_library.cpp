@@ -6,7 +6,8 @@
 namespace corvel::utils {
 
 VANTLE_DLOPEN_NOTE(zipNote, R"json([{"soname":[")json" CORVEL_ZIP_SONAME R"json("],"feature":"unzip",)json"
-                            R"json("description":"Unpacking generated SDK archives (generate --unzip)",)json"
+                            R"json("description":"Unpacking generated SDK archives (generate --unzip) )json"
+                            R"json(and checking downloaded ones",)json"
                             R"json("priority":"recommended"}])json");
 
 vantle::Result<ZipLibrary> LoadZipLibrary(const char* soname) {

@@ -1,6 +1,6 @@
-// The functions of the system's libzip that Unzip calls, resolved once from
-// libzip.so.4 when an SDK is first unpacked, so that the program starts without
-// libzip and the compression libraries behind it.
+// The functions of the system's libzip that Unzip and the check of a downloaded
+// archive call, resolved once from libzip.so.4 when first needed, so that the
+// program starts without libzip and the compression libraries behind it.
 #pragma once
 
 #include <zip.h>

@@ -14,6 +14,7 @@ enum class ErrorKind {
   NotFound,          // file or entry does not exist
   Decode,            // a text that does not decode (JSON, base64, ...)
   Transport,         // no HTTP response arrived
+  LimitReached,      // a request given up on a limit: no connection or no byte in time, an answer too large
   InvalidToken,      // a token server said the refresh token is no good
   Server,            // a token server answered with an error record
 };

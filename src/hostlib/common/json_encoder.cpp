@@ -4,6 +4,8 @@
 #include "hostlib/common/utf8.hpp"
 
 #include <charconv>
+#include <cstdint>
+#include <vector>
 #include <cmath>
 
 namespace vantle::json {
@@ -75,9 +77,23 @@ void AppendFloat(std::string& out, double value) {
   }
 }
 
+// The binary subtype that marks a number kept as its text.
+constexpr std::uint64_t kExactNumberSubtype = 0x4e;  // 'N'
+
+template <class J>
+std::optional<std::string_view> NumberText(const J& value) {
+  if (!value.is_binary()) return std::nullopt;
+  const auto& bytes = value.get_binary();
+  if (!bytes.has_subtype() || bytes.subtype() != kExactNumberSubtype) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 struct Writer {
   const EncodeOptions& options;
   std::string out;
+  std::size_t maxBytes = std::string::npos;  // stops writing once the text is past it
+
+  bool Over() const { return out.size() > maxBytes; }
 
   void NewLine(int depth) {
     if (options.indent <= 0) return;
@@ -105,6 +121,7 @@ struct Writer {
         out += '[';
         bool first = true;
         for (const auto& element : v) {
+          if (Over()) return;
           if (!first) out += ',';
           first = false;
           NewLine(depth + 1);
@@ -122,6 +139,7 @@ struct Writer {
         out += '{';
         bool first = true;
         for (auto it = v.begin(); it != v.end(); ++it) {
+          if (Over()) return;
           if (!first) out += ',';
           first = false;
           NewLine(depth + 1);
@@ -134,6 +152,12 @@ struct Writer {
         break;
       }
       case nlohmann::detail::value_t::binary:
+        if (const auto text = NumberText(v)) {
+          out += *text;
+          break;
+        }
+        out += "null";
+        break;
       case nlohmann::detail::value_t::discarded: out += "null"; break;
     }
   }
@@ -142,16 +166,29 @@ struct Writer {
 }  // namespace
 
 std::string Encode(const Ordered& value, const EncodeOptions& options) {
-  Writer writer{options, {}};
+  Writer writer{options, {}, std::string::npos};
   writer.Value(value, 0);
   return std::move(writer.out);
 }
 
 std::string Encode(const nlohmann::json& value, const EncodeOptions& options) {
-  Writer writer{options, {}};
+  Writer writer{options, {}, std::string::npos};
   writer.Value(value, 0);
   return std::move(writer.out);
 }
+
+std::optional<std::string> EncodeWithin(const Ordered& value, const EncodeOptions& options, std::size_t maxBytes) {
+  Writer writer{options, {}, maxBytes};
+  writer.Value(value, 0);
+  if (writer.Over()) return std::nullopt;
+  return std::move(writer.out);
+}
+
+Ordered ExactNumber(std::string_view text) {
+  return Ordered::binary(std::vector<std::uint8_t>(text.begin(), text.end()), kExactNumberSubtype);
+}
+
+std::optional<std::string_view> ExactNumberText(const Ordered& value) { return NumberText(value); }
 
 std::string QuoteString(std::string_view text, bool escapeHTML) {
   std::string out;

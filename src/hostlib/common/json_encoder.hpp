@@ -4,6 +4,8 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,20 @@ struct EncodeOptions {
 // back to the same value, in exponent form only below 1e-6 or from 1e21 on.
 std::string Encode(const Ordered& value, const EncodeOptions& options = {});
 std::string Encode(const nlohmann::json& value, const EncodeOptions& options = {});
+
+// The same, stopped as soon as the text passes `maxBytes`: nothing then. A
+// small value can have a very large indented form (every level of nesting
+// indents each line below it), so a caller with a bound learns of it before
+// the whole text is in memory.
+std::optional<std::string> EncodeWithin(const Ordered& value, const EncodeOptions& options, std::size_t maxBytes);
+
+// A number that no native type of the value holds exactly, such as an integer
+// past 64 bits, kept as its JSON text (decimal digits, "-" before them) and
+// written as it is. It sits in the value's binary slot, which no JSON or YAML
+// text fills.
+Ordered ExactNumber(std::string_view text);
+// The text of such a number, or nothing when `value` is none.
+std::optional<std::string_view> ExactNumberText(const Ordered& value);
 
 // A JSON string literal with the encoder's escaping.
 std::string QuoteString(std::string_view text, bool escapeHTML = true);

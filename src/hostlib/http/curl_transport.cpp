@@ -1,9 +1,12 @@
 // The libcurl side of the transport. libcurl is the system's, called through
 // the table of curl_library.hpp and loaded when the first request is sent.
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -83,8 +86,18 @@ std::string OperationName(std::string_view method) {
   return name;
 }
 
-Error RequestError(const Request& request, std::string_view method, const std::string& reason) {
-  return Error(OperationName(method) + " " + fmt::Quote(request.url) + ": " + reason, ErrorKind::Transport);
+Error RequestError(const Request& request, std::string_view method, const std::string& reason,
+                   ErrorKind kind = ErrorKind::Transport) {
+  return Error(OperationName(method) + " " + fmt::Quote(request.url) + ": " + reason, kind);
+}
+
+// The server's name in `url`, without port, for messages about it.
+std::string HostOf(std::string_view url) {
+  auto parsed = ParseURL(url);
+  if (!parsed) return std::string(url);
+  const std::string& host = parsed->host;
+  const std::size_t end = host.starts_with('[') ? host.find(']') + 1 : host.rfind(':');
+  return end == std::string::npos || end == 0 ? host : host.substr(0, end);
 }
 
 class HeaderList {
@@ -111,6 +124,8 @@ class HeaderList {
 // One request on its way: what libcurl needs of it while the transfer runs, and
 // what comes back. It lives on the sending thread's stack until `done`.
 struct Transfer {
+  using Clock = std::chrono::steady_clock;
+
   Transfer() = default;
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -124,33 +139,74 @@ struct Transfer {
   HeaderList headerList;
   char errorText[CURL_ERROR_SIZE] = {};
   std::optional<Error> sinkError;  // why the sink stopped the transfer
+  // What a callback threw: it must not unwind through libcurl's C frames, so it
+  // stops the transfer and is thrown again on the sending thread.
+  std::exception_ptr thrown;
   bool stopOnInterrupt = false;
   bool interrupted = false;  // stopped because an interrupt was pending
+  TimeLimits limits;
+  std::size_t maxHeldBody = kMaxHeldBodyBytes;  // for a body gathered in `response`
+  bool tooLarge = false;  // stopped at maxHeldBody
+  // The idle limit's clock: the bytes moved so far, headers included, and when
+  // that count last changed.
+  curl_off_t moved = -1;
+  curl_off_t headerBytes = 0;
+  Clock::time_point lastMove;
+  bool stalled = false;  // stopped after limits.idle without a byte moving
   CURLcode result = CURLE_OK;
   bool done = false;  // guarded by the engine's mutex
 };
 
+// The count a write or header callback returns to stop the transfer: any
+// other than the one offered.
+size_t Refused(size_t offered) { return offered == 0 ? 1 : 0; }
+
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const size_t length = size * count;
-  if (!transfer.sink || !*transfer.sink) {
-    transfer.response.body.append(data, length);
+  try {
+    if (!transfer.sink || !*transfer.sink) {
+      if (length > transfer.maxHeldBody - transfer.response.body.size()) {
+        transfer.tooLarge = true;
+        return Refused(length);
+      }
+      transfer.response.body.append(data, length);
+      return length;
+    }
+    Curl().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+    if (auto taken = (*transfer.sink)(transfer.response, std::string_view(data, length)); !taken) {
+      transfer.sinkError = taken.error();
+      return Refused(length);
+    }
     return length;
+  } catch (...) {
+    transfer.thrown = std::current_exception();
+    return Refused(length);
   }
-  Curl().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &transfer.response.status);
-  if (auto taken = (*transfer.sink)(transfer.response, std::string_view(data, length)); !taken) {
-    transfer.sinkError = taken.error();
-    return length == 0 ? 1 : 0;  // any other count than offered stops the transfer
-  }
-  return length;
 }
 
 // libcurl calls this about once a second and whenever bytes move; a non-zero
-// answer ends the transfer.
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// answer ends the transfer. Nothing in it can throw, unlike the write and
+// header callbacks, which catch.
+int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
   auto& transfer = *static_cast<Transfer*>(user);
   if (transfer.stopOnInterrupt && PendingInterrupt() != 0) {
     transfer.interrupted = true;
+    return 1;
+  }
+  // Until the request is about to go out the connection is not made, and the
+  // connect limit, which libcurl keeps, is the one that counts.
+  curl_off_t connectedAfter = 0;
+  Curl().easy_getinfo(transfer.easy, CURLINFO_PRETRANSFER_TIME_T, &connectedAfter);
+  const auto now = Transfer::Clock::now();
+  const curl_off_t moved = received + sent + transfer.headerBytes;
+  if (connectedAfter == 0 || moved != transfer.moved) {
+    transfer.moved = moved;
+    transfer.lastMove = now;
+    return 0;
+  }
+  if (now - transfer.lastMove >= transfer.limits.idle) {
+    transfer.stalled = true;
     return 1;
   }
   return 0;
@@ -159,19 +215,49 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 // Keeps the header fields of the last response only: each status line (of a
 // redirect, an interim 1xx or the final answer) starts the list afresh.
 size_t WriteHeader(char* data, size_t size, size_t count, void* user) {
-  auto& headers = static_cast<Transfer*>(user)->response.headers;
+  auto& transfer = *static_cast<Transfer*>(user);
+  auto& headers = transfer.response.headers;
   const std::string_view line(data, size * count);
-  if (line.starts_with("HTTP/")) {
-    headers.clear();
-  } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
-    if (!headers.empty() && !Trim(line).empty()) {
-      headers.back().second += " ";
-      headers.back().second += Trim(line);
+  transfer.headerBytes += static_cast<curl_off_t>(line.size());
+  try {
+    if (line.starts_with("HTTP/")) {
+      headers.clear();
+    } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+      if (!headers.empty() && !Trim(line).empty()) {
+        headers.back().second += " ";
+        headers.back().second += Trim(line);
+      }
+    } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+      headers.emplace_back(std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1))));
     }
-  } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-    headers.emplace_back(std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1))));
+  } catch (...) {
+    transfer.thrown = std::current_exception();
+    return Refused(line.size());
   }
-  return size * count;
+  return line.size();
+}
+
+// Sending a request again after its connection closed without an answer is
+// safe for a GET, and for any request of which not one byte went out. libcurl
+// resends a request by itself when the kept-alive connection it reused turns
+// out closed, even a POST the server may already have acted on; so requests
+// other than GET take a connection of their own (Prepare), on which libcurl
+// never resends, and are sent again here only when nothing of them left.
+bool IsSafeToResend(std::string_view method) { return method == "GET"; }
+
+bool ClosedBeforeAnyByteWent(const Transfer& transfer) {
+  if (transfer.interrupted || transfer.sinkError) return false;
+  if (transfer.result != CURLE_SEND_ERROR && transfer.result != CURLE_RECV_ERROR &&
+      transfer.result != CURLE_GOT_NOTHING) {
+    return false;
+  }
+  long requestBytes = 0;
+  long headerBytes = 0;
+  curl_off_t bodyBytes = 0;
+  return Curl().easy_getinfo(transfer.easy, CURLINFO_REQUEST_SIZE, &requestBytes) == CURLE_OK &&
+         Curl().easy_getinfo(transfer.easy, CURLINFO_SIZE_UPLOAD_T, &bodyBytes) == CURLE_OK &&
+         Curl().easy_getinfo(transfer.easy, CURLINFO_HEADER_SIZE, &headerBytes) == CURLE_OK &&
+         requestBytes == 0 && bodyBytes == 0 && headerBytes == 0;
 }
 
 // Runs the transfers of one transport on a thread of its own through one libcurl
@@ -194,7 +280,8 @@ class TransferEngine {
     if (multi_) Curl().multi_cleanup(multi_);
   }
 
-  // Runs `transfer` to its end; false when the engine could not start.
+  // Runs `transfer` to its end, once more when called again; false when the
+  // engine could not start.
   bool Run(Transfer& transfer) {
     std::unique_lock lock(mutex_);
     if (!multi_) {
@@ -202,6 +289,7 @@ class TransferEngine {
       if (!multi_) return false;
       thread_ = std::thread([this] { Loop(); });
     }
+    transfer.done = false;
     pending_.push_back(&transfer);
     Curl().multi_wakeup(multi_);
     finished_.wait(lock, [&] { return transfer.done; });
@@ -259,6 +347,19 @@ class TransferEngine {
   CURLM* multi_ = nullptr;
   std::thread thread_;
 };
+
+// Why a limit ended the transfer, naming the server it waited for (the last
+// one, after redirects), or nothing when none did. libcurl keeps only the
+// connect limit, so a timeout of its own is that one.
+std::optional<std::string> LimitReason(const Transfer& transfer, const Request& request) {
+  if (!transfer.stalled && !transfer.tooLarge && transfer.result != CURLE_OPERATION_TIMEDOUT) return std::nullopt;
+  char* effective = nullptr;
+  Curl().easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effective);
+  const std::string host = HostOf(effective ? std::string_view(effective) : std::string_view(request.url));
+  if (transfer.tooLarge) return AnswerTooLargeReason(host, transfer.maxHeldBody);
+  if (transfer.stalled) return NoAnswerReason(host, transfer.limits.idle);
+  return NoConnectionReason(host, transfer.limits.connect);
+}
 
 class CurlTransport final : public Transport {
  public:
@@ -328,6 +429,7 @@ Status CurlTransport::Prepare(Transfer& transfer, const Request& request, const 
   // MSG_NOSIGNAL instead), as libcurl advises for threaded programs.
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_URL, request.url.c_str());
+  if (!IsSafeToResend(method)) set(CURLOPT_FRESH_CONNECT, 1L);
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   set(CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
@@ -343,6 +445,13 @@ Status CurlTransport::Prepare(Transfer& transfer, const Request& request, const 
   set(CURLOPT_NOPROGRESS, 0L);
   set(CURLOPT_XFERINFOFUNCTION, &OnProgress);
   set(CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
+  // libcurl keeps the connect limit, OnProgress the idle one. Nothing limits
+  // the whole transfer: a large download that keeps moving runs to its end.
+  // libcurl holds the connect limit in milliseconds in an int, so 24 days is
+  // the most it takes; 0 would mean its own default.
+  constexpr long kLongestConnectSeconds = 2147483;
+  set(CURLOPT_CONNECTTIMEOUT,
+      std::clamp(static_cast<long>(transfer.limits.connect.count()), 1L, kLongestConnectSeconds));
   if (!authorities_.empty()) {
     curl_blob blob{const_cast<char*>(authorities_.data()), authorities_.size(), CURL_BLOB_COPY};
     set(CURLOPT_CAINFO_BLOB, &blob);
@@ -400,16 +509,28 @@ Result<Response> CurlTransport::SendToSink(const Request& request, const BodySin
   if (!transfer.easy) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
   transfer.sink = &sink;
   transfer.stopOnInterrupt = request.stopOnInterrupt;
+  transfer.limits = options_.timeLimits.value_or(RunTimeLimits());
+  transfer.maxHeldBody = options_.maxHeldBodyBytes;
   if (auto loaded = LoadAuthorities(transfer.easy); !loaded) {
     return std::unexpected(RequestError(request, method, loaded.error().message));
   }
   if (auto prepared = Prepare(transfer, request, method); !prepared) {
     return std::unexpected(RequestError(request, method, prepared.error().message));
   }
-  if (!engine_.Run(transfer)) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
+  bool started = engine_.Run(transfer);
+  if (started && ClosedBeforeAnyByteWent(transfer)) {
+    transfer.result = CURLE_OK;
+    transfer.errorText[0] = '\0';
+    started = engine_.Run(transfer);
+  }
+  if (!started) return std::unexpected(RequestError(request, method, "the HTTP library failed to start"));
 
+  if (transfer.thrown) std::rethrow_exception(transfer.thrown);
   if (transfer.sinkError) return std::unexpected(*transfer.sinkError);
   if (transfer.interrupted) return std::unexpected(RequestError(request, method, "interrupted"));
+  if (auto limit = LimitReason(transfer, request)) {
+    return std::unexpected(RequestError(request, method, *limit, ErrorKind::LimitReached));
+  }
   if (transfer.result == CURLE_TOO_MANY_REDIRECTS) {
     return std::unexpected(RequestError(request, method, "stopped after " + std::to_string(kMaxRedirects) + " redirects"));
   }

@@ -5,12 +5,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "hostlib/common/error.hpp"
+#include "hostlib/http/request_limits.hpp"
 
 namespace vantle::http {
 
@@ -32,8 +34,9 @@ struct Response {
 // Takes a response body piece by piece as it arrives, so that a large or endless
 // body need not sit in memory. `head` holds the status and header fields of the
 // answer the piece belongs to. An error stops the transfer at once, and Send
-// returns that error. The sink may run on a thread of the transport's own: it
-// must not send requests itself.
+// returns that error; so does an exception, which Send throws again on the
+// sending thread. The sink may run on a thread of the transport's own: it must
+// not send requests itself.
 using BodySink = std::function<Status(const Response& head, std::string_view piece)>;
 
 struct Request {
@@ -54,8 +57,10 @@ class Transport {
  public:
   virtual ~Transport() = default;
   // Sends `request` and waits for its answer. An error means no response arrived
-  // (connection, name, TLS, malformed URL) or the body sink stopped the transfer;
-  // any HTTP status is a response. Several threads may send at once.
+  // (connection, name, TLS, malformed URL), the body sink stopped the transfer,
+  // or a limit ended it (ErrorKind::LimitReached: no connection or no byte in
+  // time, or a gathered body past its bound); any HTTP status is a response.
+  // Several threads may send at once.
   virtual Result<Response> Send(const Request& request) = 0;
   // The same, with the body handed to `sink` as it arrives instead of gathered
   // in Response::body. This default gathers it with Send and hands it over in
@@ -69,6 +74,10 @@ struct TransportOptions {
   std::string caFile;
   // Requests on the wire at once; the others wait their turn in the order sent.
   int maxInFlight = 8;
+  // None: the run's limits (RunTimeLimits), read as each request starts.
+  std::optional<TimeLimits> timeLimits = std::nullopt;
+  // The largest body Send gathers; SendToSink hands bodies on unbounded.
+  std::size_t maxHeldBodyBytes = kMaxHeldBodyBytes;
 };
 
 // A libcurl transport: TLS verified, redirects followed (at most 10) without ever
@@ -79,7 +88,8 @@ struct TransportOptions {
 // its package.
 std::unique_ptr<Transport> NewCurlTransport(const TransportOptions& options = {});
 
-// The transport shared by the whole run, created on first use.
+// The transport shared by the whole run, created on first use; it keeps the
+// run's time limits.
 Transport& DefaultTransport();
 
 }  // namespace vantle::http

@@ -6,6 +6,7 @@
 #include "hostlib/common/exit_request.hpp"
 #include "hostlib/common/format.hpp"
 #include "hostlib/configuration/core_config.hpp"
+#include "hostlib/http/request_limits.hpp"
 #include "hostlib/i18n/host_catalogue.hpp"
 #include "hostlib/plugin/plugin_context_impl.hpp"
 
@@ -31,6 +32,9 @@ int Run(Plugin& plugin, const std::vector<std::string>& args) {
     const std::string name = plugin.GetMetadata().Name;
     const auto context = NewPluginContext(name, *store);
     i18n::SetT(i18n::Tfunc(context->Locale()));
+    // The user's HTTPTimeout bounds every request of the run: the commands',
+    // the token servers' and the documents fetched on the way.
+    http::SetRunTimeLimits(http::TimeLimitsFromSetting(context->HTTPTimeout()));
     plugin.Run(*context, args);
   } catch (const ExitRequest& exit) {
     return FinishRun(exit);

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -15,6 +16,7 @@
 #include "corvel/english_texts.hpp"
 #include "hostlib/terminal/color.hpp"
 #include "stub_server.hpp"
+#include "support/meeting.hpp"
 
 namespace corvel::api {
 namespace {
@@ -36,6 +38,7 @@ class FakeValidator final : public OpenAPIValidator {
   ValidationOutcome ValidateOpenAPIDefinitionFromURL(const std::string& openAPIURL) override {
     std::lock_guard lock(mutex_);  // the table asks from several threads
     asked.insert(openAPIURL);
+    if (answer) return answer(openAPIURL);
     if (valid_.count(openAPIURL)) return {};
     return std::unexpected(ValidationFailure{"invalid", true});
   }
@@ -45,6 +48,8 @@ class FakeValidator final : public OpenAPIValidator {
   vantle::Result<std::string> refreshAndFormatToken() override { return std::string(); }
 
   std::multiset<std::string> asked;
+  // When set, decides every URL instead of the list of valid ones.
+  std::function<ValidationOutcome(const std::string&)> answer;
 
  private:
   std::mutex mutex_;
@@ -435,25 +440,7 @@ TEST_F(CloudFoundryTest, LaterPagesOfApplicationsAreReadToo) {
   EXPECT_EQ(client->GetAppsOpenAPIURL("second", "space-1").value(), kEnvNotSet);
 }
 
-// Two answers that must meet: one waits (at most ten seconds, so that a slow
-// machine still ends the test) until the other has been given.
-class Meeting {
- public:
-  void Arrive() {
-    std::lock_guard lock(mutex_);
-    arrived_ = true;
-    changed_.notify_all();
-  }
-  bool AwaitArrival() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return arrived_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool arrived_ = false;
-};
+using corvel::testing::Meeting;
 
 TEST_F(CloudFoundryTest, TheFirstFailingApplicationInPageOrderDecidesEvenWhenALaterOneFailsFirst) {
   ServeApps({App("a-1", "one", "STARTED", "", ""), App("a-2", "two", "STARTED", "", ""),
@@ -501,6 +488,44 @@ TEST_F(CloudFoundryTest, ApplicationsAreCheckedWhileTheNextPageIsFetchedAndListe
                                Cell("first", 6) + Cell("STOPPED", 7) + Cell("Unknown", 12) + Cell("X", 1) + "\n" +
                                Cell("second", 6) + Cell("STARTED", 7) + Cell("Unknown", 12) + Cell("X", 1) + "\n" +
                                Cell("third", 6) + Cell("STOPPED", 7) + Cell("Unknown", 12) + Cell("X", 1) + "\n");
+}
+
+// A check that throws on a worker thread (a refresh whose save fails, memory
+// running out) fails the table as it would when the rows are decided in turn:
+// the first application in page order that failed or threw decides, and an
+// exception comes out on the caller's thread.
+TEST_F(CloudFoundryTest, ACheckThatThrowsIsThrownOnTheCallersThreadInPageOrder) {
+  struct CheckBroke {};
+  ServeApps({App("a-1", "one", "STOPPED", "", ""), App("a-2", "two", "STARTED", "", ""),
+             App("a-3", "three", "STARTED", "", "")});
+  ServeEnv("a-2", Env({server.HostPort()}, {{"OPENAPI_SPEC", "/swagger.json"}}));
+  validator.answer = [](const std::string&) -> ValidationOutcome { throw CheckBroke{}; };
+  std::ostringstream out;
+
+  // One is fine (stopped: not validated), two throws, three fails: the exception.
+  ServeEnv("a-1", Env({}, json::object()));
+  server.On("GET", "/v2/apps/a-3/env", Answer{404, R"({"description": "third gone", "error_code": "CF-AppNotFound"})"});
+  EXPECT_THROW(client->GetValidatedAppsWithoutURLs("space-1", out), CheckBroke);
+
+  // One fails before two throws: the failure, returned.
+  server.On("GET", "/v2/apps/a-1/env", Answer{404, R"({"description": "first gone", "error_code": "CF-AppNotFound"})"});
+  const auto table = client->GetValidatedAppsWithoutURLs("space-1", out);
+  ASSERT_FALSE(table);
+  EXPECT_EQ(table.error().message, "first gone");
+}
+
+// A validation given up on a limit judged nothing: the listing stops with why,
+// where a document the service finds invalid only gets its mark.
+TEST_F(CloudFoundryTest, AValidationEndedByALimitFailsTheTable) {
+  ServeApps({App("a-1", "one", "STARTED", "", "")});
+  ServeEnv("a-1", Env({server.HostPort()}, {{"OPENAPI_SPEC", "/swagger.json"}}));
+  validator.answer = [](const std::string&) -> ValidationOutcome {
+    return std::unexpected(ValidationFailure{"no answer from devservice.localhost for 1 second", false, true});
+  };
+  std::ostringstream out;
+  const auto table = client->GetValidatedAppsWithoutURLs("space-1", out);
+  ASSERT_FALSE(table);
+  EXPECT_EQ(table.error().message, "no answer from devservice.localhost for 1 second");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,17 @@ using testing::Answer;
 using testing::StubServer;
 
 constexpr const char* kStatusPath = "/corvel/api/generator/job-1/status";
+
+// The smallest complete zip archive: an end of central directory record, no entries.
+const std::string kArchive = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+
+// The names in `dir`, to show that no temporary file stayed.
+std::vector<std::string> Names(const corvel::testing::TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class GeneratorTest : public ::testing::Test {
  protected:
@@ -231,9 +243,35 @@ TEST_F(GeneratorTest, AWaitWithoutAnswersEndsAfterTheBoundedPauses) {
   EXPECT_EQ(refreshCalls, 20);
 }
 
+// An answer given up on a limit (here one too large to hold) is a reason the
+// user could not guess: the submit's message carries it, and a poll so ended
+// ends the wait at once instead of costing the limit twenty times.
+TEST_F(GeneratorTest, ARequestEndedByALimitNamesItAndEndsTheWait) {
+  vantle::http::TransportOptions options;
+  options.maxHeldBodyBytes = 64;
+  const auto bounded = vantle::http::NewCurlTransport(options);
+  auto limited = NewCorvel(*bounded, "https://api.ng.localhost", "acme", "bearer abc", [] { return std::string(); });
+  limited->SetAPIURL(server.URL());
+  limited->SetTimeoutUnits(std::chrono::milliseconds(1));
+  const std::string large = R"({"status": "RUNNING", "padding": ")" + std::string(100, 'x') + R"("})";
+  server.On("POST", "/corvel/api/generator/go", Answer{202, large});
+  server.On("GET", kStatusPath, Answer{200, large});
+
+  const auto submitted = limited->GenerateSDKFromOpenAPIURL("MyApi", "u", "go");
+  ASSERT_FALSE(submitted);
+  EXPECT_EQ(submitted.error().message, "An unexpected error occurred.\nError: [Post \"" +
+                                           server.URL("/corvel/api/generator/go") +
+                                           "\": the answer from 127.0.0.1 is larger than 64 bytes]");
+  const auto waited = limited->WaitForSDKJobToFinish("job-1");
+  ASSERT_FALSE(waited);
+  EXPECT_EQ(waited.error().message, "An unexpected error occurred.\nError: [Get \"" + server.URL(kStatusPath) +
+                                        "\": the answer from 127.0.0.1 is larger than 64 bytes]");
+  EXPECT_EQ(server.Count("GET", kStatusPath), 1u);
+}
+
 TEST_F(GeneratorTest, DownloadWritesTheArchiveReplacingAnOldOne) {
   corvel::testing::TempDir dir;
-  const std::string archive(std::string("PK\x03\x04", 4) + std::string(1, '\0') + "zip bytes");
+  const std::string archive = kArchive;
   server.On("GET", "/sdk/job-1.zip", Answer{200, archive, "application/zip"});
   corvel::testing::WriteFile(dir / "MyApi.zip", "an older and much longer archive than the new one");
 
@@ -253,13 +291,13 @@ TEST_F(GeneratorTest, DownloadWritesTheArchiveReplacingAnOldOne) {
 TEST_F(GeneratorTest, DownloadSendsTheTokenOnlyToTheServiceItself) {
   corvel::testing::TempDir dir;
   StubServer elsewhere;  // another port: another origin
-  elsewhere.On("GET", "/sdk/job-1.zip", Answer{200, "zip bytes"});
+  elsewhere.On("GET", "/sdk/job-1.zip", Answer{200, kArchive});
   models::CorvelResponse job = SubmittedJob();
   job.Job.URL = elsewhere.URL("/sdk/job-1.zip");
 
   const auto written = generator->DownloadSDK(job, dir.str(), "MyApi", "go");
   ASSERT_TRUE(written) << written.error().message;
-  EXPECT_EQ(corvel::testing::ReadFile(dir / "MyApi.zip"), "zip bytes");
+  EXPECT_EQ(corvel::testing::ReadFile(dir / "MyApi.zip"), kArchive);
   ASSERT_EQ(elsewhere.Requests().size(), 1u);
   EXPECT_FALSE(elsewhere.Requests().at(0).has_header("Authorization"));
 
@@ -328,24 +366,61 @@ TEST_F(GeneratorTest, ADownloadBrokenHalfWayLeavesTheEarlierArchiveAndNoPartialF
   broken.stop();
   serving.join();
   ASSERT_FALSE(downloaded);
-  EXPECT_TRUE(downloaded.error().message.starts_with("An unexpected error occurred.\nError: [")) << downloaded.error().message;
+  // Not a lost request: an archive cut short, which the message says.
+  EXPECT_TRUE(downloaded.error().message.starts_with(
+      "The download of '" + dir.str() + "/MyApi.zip' is not a complete zip archive (100000 of 1000000 bytes, "
+      "Content-Type application/zip): the transfer broke off: Get \"" + job.Job.URL + "\": "))
+      << downloaded.error().message;
   EXPECT_EQ(corvel::testing::ReadFile(dir / "MyApi.zip"), "the earlier archive");
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.str())) left.push_back(entry.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{"MyApi.zip"});
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"MyApi.zip"});
 }
 
 TEST_F(GeneratorTest, ADownloadReplacesALinkedArchiveAtItsTargetKeepingItsPermissions) {
   corvel::testing::TempDir dir;
-  server.On("GET", "/sdk/job-1.zip", Answer{200, "new archive", "application/zip"});
+  server.On("GET", "/sdk/job-1.zip", Answer{200, kArchive, "application/zip"});
   corvel::testing::WriteFile(dir / "real.zip", "old");
   std::filesystem::permissions(dir.str() + "/real.zip", std::filesystem::perms(0600));
   std::filesystem::create_symlink("real.zip", dir.str() + "/MyApi.zip");
 
   ASSERT_TRUE(generator->DownloadSDK(SubmittedJob(), dir.str(), "MyApi", "go"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.str() + "/MyApi.zip"));
-  EXPECT_EQ(corvel::testing::ReadFile(dir / "real.zip"), "new archive");
+  EXPECT_EQ(corvel::testing::ReadFile(dir / "real.zip"), kArchive);
   EXPECT_EQ(std::filesystem::status(dir.str() + "/real.zip").permissions(), std::filesystem::perms(0600));
+}
+
+// A 200 answer whose body is no complete zip archive (a captive portal's page,
+// half an archive) never replaces the earlier archive.
+TEST_F(GeneratorTest, ABodyThatIsNoCompleteArchiveLeavesTheEarlierOne) {
+  corvel::testing::TempDir dir;
+  const std::string page = "<!DOCTYPE html><html><body>Sign in to continue</body></html>";
+  const std::string target = dir.str() + "/MyApi.zip";
+  const std::string start = "The download of '" + target + "' is not a complete zip archive (";
+  struct Case {
+    Answer answer;
+    std::string message;
+  };
+  for (const Case& c : {
+           Case{Answer{200, page, "text/html; charset=utf-8"},
+                start + std::to_string(page.size()) + " bytes, Content-Type text/html; charset=utf-8): "
+                                                      "not a zip archive"},
+           Case{Answer{200, kArchive.substr(0, 21), "application/zip"},
+                start + "21 bytes, Content-Type application/zip): not a zip archive"},
+           Case{Answer{200, "", ""}, start + "0 bytes, no Content-Type): it is empty"},
+           // Outside text reaches the terminal escaped.
+           Case{Answer{200, page, "text/html\x1b[2J\x9b"},
+                start + std::to_string(page.size()) + " bytes, Content-Type text/html\\x1b[2J\\x9b): "
+                                                      "not a zip archive"},
+       }) {
+    corvel::testing::WriteFile(dir / "MyApi.zip", "the earlier archive");
+    server.On("GET", "/sdk/job-1.zip", c.answer);
+
+    const auto downloaded = generator->DownloadSDK(SubmittedJob(), dir.str(), "MyApi", "go");
+
+    ASSERT_FALSE(downloaded) << c.answer.body;
+    EXPECT_EQ(downloaded.error().message, c.message);
+    EXPECT_EQ(corvel::testing::ReadFile(dir / "MyApi.zip"), "the earlier archive");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"MyApi.zip"});
+  }
 }
 
 TEST_F(GeneratorTest, DownloadWithoutAnAnswerIsUnexpected) {

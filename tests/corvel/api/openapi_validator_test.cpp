@@ -211,6 +211,32 @@ TEST_F(ValidatorTest, AFailedTokenRefreshGivesNoVerdict) {
   EXPECT_EQ(refreshCalls, 1);
 }
 
+// An answer given up on a limit gives no verdict; the outcome says a limit
+// ended it, so that `list` can stop on it rather than mark the document.
+TEST_F(ValidatorTest, AnAnswerTooLargeToHoldGivesNoVerdictAndSaysALimitEndedIt) {
+  vantle::http::TransportOptions options;
+  options.maxHeldBodyBytes = 64;
+  const auto bounded = vantle::http::NewCurlTransport(options);
+  auto limited = NewOpenAPIValidator(*bounded, "https://api.ng.localhost", "acme", "bearer abc",
+                                     [] { return std::string(); });
+  limited->SetAPIURL(server.URL());
+  server.On("POST", "/corvel/api/validate", Answer{200, R"({"status": "PASS", "details": ")" + std::string(100, 'x') + "\"}"});
+
+  const auto outcome = limited->ValidateOpenAPIDefinitionFromURL("https://docs.example/s.json");
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().message, "An unexpected error occurred.\nError: [Post \"" +
+                                         server.URL("/corvel/api/validate?url=https%3A%2F%2Fdocs.example%2Fs.json") +
+                                         "\": the answer from 127.0.0.1 is larger than 64 bytes]");
+  EXPECT_FALSE(outcome.error().verdict);
+  EXPECT_TRUE(outcome.error().limitReached);
+
+  // Any other request without an answer is no limit.
+  validator->SetAPIURL(testing::UnreachableURL());
+  const auto unreachable = validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/s.json");
+  ASSERT_FALSE(unreachable);
+  EXPECT_FALSE(unreachable.error().limitReached);
+}
+
 TEST_F(ValidatorTest, ARefreshedTokenIsCleanedBeforeItIsSent) {
   server.On("POST", "/corvel/api/validate", [](const httplib::Request& req) {
     if (req.get_header_value("Authorization") == "Bearer fresh") return Answer{200, R"({"status": "PASS"})"};

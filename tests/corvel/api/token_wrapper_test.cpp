@@ -231,13 +231,17 @@ class ConcurrentExpiryTest : public ::testing::Test {
     });
   }
 
-  RefreshFunc RefreshAfterAllRefused(bool succeed) {
-    return [this, succeed]() -> vantle::Result<std::string> {
+  enum class Refreshed { Token, Failure, Exception };
+  struct RefreshBroke {};
+
+  RefreshFunc RefreshAfterAllRefused(Refreshed outcome) {
+    return [this, outcome]() -> vantle::Result<std::string> {
       std::unique_lock lock(mutex);
       ++refreshCalls;
       // Bounded, so that a machine too slow to overlap them still ends the test.
       allRefused.wait_for(lock, std::chrono::seconds(10), [this] { return refused >= kRequests; });
-      if (!succeed) return vantle::Fail("refresh token expired");
+      if (outcome == Refreshed::Exception) throw RefreshBroke{};
+      if (outcome == Refreshed::Failure) return vantle::Fail("refresh token expired");
       return std::string("Bearer new");
     };
   }
@@ -261,7 +265,7 @@ class ConcurrentExpiryTest : public ::testing::Test {
 };
 
 TEST_F(ConcurrentExpiryTest, OneRefreshServesEveryRequestRefusedWithTheOldToken) {
-  auto wrapper = NewTokenWrapper(*transport, "Bearer old", RefreshAfterAllRefused(true));
+  auto wrapper = NewTokenWrapper(*transport, "Bearer old", RefreshAfterAllRefused(Refreshed::Token));
   for (const auto& result : GetFromEveryThread(*wrapper)) {
     ASSERT_TRUE(result.response);
     EXPECT_EQ(result.response->status, 200);
@@ -275,7 +279,7 @@ TEST_F(ConcurrentExpiryTest, OneRefreshServesEveryRequestRefusedWithTheOldToken)
 }
 
 TEST_F(ConcurrentExpiryTest, AFailedRefreshFailsEveryRequestItServedWithoutAnotherRefresh) {
-  auto wrapper = NewTokenWrapper(*transport, "Bearer old", RefreshAfterAllRefused(false));
+  auto wrapper = NewTokenWrapper(*transport, "Bearer old", RefreshAfterAllRefused(Refreshed::Failure));
   for (const auto& result : GetFromEveryThread(*wrapper)) {
     EXPECT_FALSE(result.response);
     EXPECT_EQ(result.errors, std::vector<std::string>{std::string(kTokenRefreshFailed)});
@@ -284,6 +288,27 @@ TEST_F(ConcurrentExpiryTest, AFailedRefreshFailsEveryRequestItServedWithoutAnoth
   // A request made after that failure tries a refresh of its own, as one alone would.
   wrapper->Get(server.URL("/r"), nullptr);
   EXPECT_EQ(refreshCalls, 2);
+}
+
+// What the refresh throws (a configuration file that cannot be saved ends the
+// run so) reaches every request refused with the token it was to replace,
+// whether it waited for the refresh or came after it; none waits for ever.
+TEST_F(ConcurrentExpiryTest, WhatTheRefreshThrowsReachesEveryRequestItServed) {
+  auto wrapper = NewTokenWrapper(*transport, "Bearer old", RefreshAfterAllRefused(Refreshed::Exception));
+  std::atomic<int> thrown{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kRequests; ++i) {
+    threads.emplace_back([&] {
+      try {
+        wrapper->Get(server.URL("/r"), nullptr);
+      } catch (const RefreshBroke&) {
+        ++thrown;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(thrown, kRequests);
+  EXPECT_EQ(refreshCalls, 1);
 }
 
 TEST(SharedRefresh, OneExpiryCostsOneRefreshForAllClients) {
@@ -326,6 +351,70 @@ TEST(SharedRefresh, AFailedRefreshIsNotHandedToOtherClients) {
   // The other client was refused too; it tries a refresh of its own.
   EXPECT_EQ(second().value_or(""), "Bearer new");
   EXPECT_EQ(calls, 2);
+}
+
+// A refresh given up on a limit is a reason the user could not guess: it comes
+// after the refresh failure's own text; any other reason stays hidden.
+TEST_F(TokenWrapperTest, ARefreshEndedByALimitKeepsItsReason) {
+  server.On("GET", "/r", Answer{401, "{}"});
+  const std::string reason = "Post \"http://uaa.localhost/oauth/token\": no answer from uaa.localhost for 1 second";
+  auto limited = NewTokenWrapper(*transport, "Bearer old", [&]() -> vantle::Result<std::string> {
+    return vantle::Fail(reason, vantle::ErrorKind::LimitReached);
+  });
+  const auto result = limited->Get(server.URL("/r"), nullptr);
+  EXPECT_FALSE(result.response);
+  EXPECT_EQ(result.errors, (std::vector<std::string>{std::string(kTokenRefreshFailed), reason}));
+  EXPECT_TRUE(result.limitReached);
+
+  auto refused = NewTokenWrapper(*transport, "Bearer old", CountingRefresh(""));
+  const auto plain = refused->Get(server.URL("/r"), nullptr);
+  EXPECT_EQ(plain.errors, std::vector<std::string>{std::string(kTokenRefreshFailed)});
+  EXPECT_FALSE(plain.limitReached);
+}
+
+// Clients refused while a shared refresh runs are released with its outcome,
+// a failure or what it threw; whoever comes later tries a refresh of its own.
+TEST(SharedRefresh, AFailingOrThrowingRefreshReleasesEveryClientWaitingForIt) {
+  struct RefreshBroke {};
+  for (const bool throws : {false, true}) {
+    SCOPED_TRACE(throws ? "throws" : "fails");
+    constexpr int kClients = 6;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int arrivals = 0;
+    std::atomic<int> calls{0};
+    const SharedRefresh shared([&]() -> vantle::Result<std::string> {
+      ++calls;
+      std::unique_lock lock(mutex);
+      // Bounded, so that a machine too slow to overlap them still ends the test.
+      arrived.wait_for(lock, std::chrono::seconds(10), [&] { return arrivals == kClients; });
+      if (throws) throw RefreshBroke{};
+      return vantle::Fail("refused");
+    });
+    std::vector<RefreshFunc> clients;
+    for (int i = 0; i < kClients; ++i) clients.push_back(shared.ForClient());
+    std::atomic<int> released{0};
+    std::vector<std::thread> threads;
+    for (const RefreshFunc& client : clients) {
+      threads.emplace_back([&] {
+        {
+          std::lock_guard lock(mutex);
+          ++arrivals;
+        }
+        arrived.notify_all();
+        try {
+          const auto refreshed = client();
+          if (!throws && !refreshed && refreshed.error().message == "refused") ++released;
+        } catch (const RefreshBroke&) {
+          if (throws) ++released;
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(released, kClients);
+    EXPECT_GE(calls, 1);
+    EXPECT_LE(calls, kClients);
+  }
 }
 
 TEST(BearerToken, OnlyTheFirstLowerCaseSchemeWordIsCapitalised) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "corvel/bundle/bundle_document.hpp"
+#include "corvel/bundle/bundle_files.hpp"
 #include "corvel/bundle/yaml_reader.hpp"
 #include "hostlib/common/json_reader.hpp"
 #include "support/temp_dir.hpp"
@@ -15,27 +16,8 @@ namespace corvel::bundle {
 namespace {
 
 using corvel::testing::TempDir;
-using corvel::testing::WriteFile;
-using Files = std::map<std::string, std::string>;
 
-// Runs the test inside a directory, as the user runs corvel inside theirs.
-class ScopedWorkingDirectory {
- public:
-  explicit ScopedWorkingDirectory(const std::filesystem::path& path) : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~ScopedWorkingDirectory() { std::filesystem::current_path(old_); }
-
- private:
-  std::filesystem::path old_;
-};
-
-void WriteAll(const TempDir& dir, const Files& files) {
-  for (const auto& [name, content] : files) {
-    std::filesystem::create_directories((dir.path() / name).parent_path());
-    WriteFile(dir.path() / name, content);
-  }
-}
+void WriteAll(const TempDir& dir, const Files& files) { bundle::WriteAll(dir.path(), files); }
 
 // Whole trees compared without regard to key order.
 nlohmann::json Unordered(const Tree& tree) { return nlohmann::json::parse(tree.dump()); }
@@ -118,6 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
                        "parameters":[{"$ref":"#/components/parameters/list_1"}],
                        "responses":{"204":{"description":"none"}}}}},
                        "components":{"parameters":{"list_1":{"name":"b%20c","in":"header"}}}})"},
+        BundleCase{"SiblingsOfAnInlinedReferenceStayThroughAChain",
+                   {{"openapi.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1'}\npaths:\n"
+                                     "  /a: {$ref: 'paths.yaml#/a', summary: mine}\n"
+                                     "  /b: {$ref: 'paths.yaml#/c', summary: mine too}\n"},
+                    {"paths.yaml", "a: {$ref: '#/b'}\nb: {$ref: '#/c'}\nc: {get: {responses: {'204': {description: none}}}}\n"}},
+                   "openapi.yaml",
+                   R"({"openapi":"3.0.3","info":{"title":"t","version":"1"},"paths":{
+                       "/a":{"get":{"responses":{"204":{"description":"none"}}},"summary":"mine"},
+                       "/b":{"get":{"responses":{"204":{"description":"none"}}},"summary":"mine too"}}})"},
         BundleCase{"ClashingNamesGetDistinctNames",
                    {{"openapi.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1'}\npaths: {}\ncomponents:\n"
                                      "  schemas:\n    pet: {type: integer}\n"

@@ -283,15 +283,19 @@ class GenerateWithBrokenDownloadTest : public CommandServiceTest {
                                                    {"body", {{"message", "not yet"}}}}})) {}
 };
 
-TEST_F(GenerateWithBrokenDownloadTest, AFailedUnzipKeepsTheArchive) {
+// What is no zip archive is refused as the download ends, before any unpacking,
+// and the earlier archive stays.
+TEST_F(GenerateWithBrokenDownloadTest, ABodyThatIsNoArchiveFailsTheDownload) {
+  WriteFile("Broken.zip", "the earlier archive");
   const Outcome outcome = Run({"generate", "-f", "--go", "--unzip", "petstore.yaml", "Broken"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out,
             "Generating the 'Broken' SDK for the Go platform...\n"
-            "Unzipping the SDK into ....\n"
             "FAILED\n"
-            "The SDK was successfully generated, but there was an error unzipping the archived file\n\n");
-  EXPECT_EQ(ReadFile("Broken.zip"), "this is no zip archive");
+            "The download of 'Broken.zip' is not a complete zip archive (22 bytes, Content-Type text/plain; "
+            "charset=utf-8): "
+            "not a zip archive\n\n");
+  EXPECT_EQ(ReadFile("Broken.zip"), "the earlier archive");
 }
 
 TEST_F(GenerateWithBrokenDownloadTest, ADownloadThatStaysUnfinishedIsReported) {

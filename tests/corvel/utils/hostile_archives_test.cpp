@@ -98,7 +98,8 @@ std::vector<HostileCase> Corpus() {
                      return Archive(box, {File("ok.txt", "ok"), File("../../../escaped.txt", "evil")});
                    },
                    "../../../escaped.txt",
-                   [](const Sandbox& box) { EXPECT_EQ(ReadBytes(box.target / "ok.txt"), "ok"); }});
+                   // Whole or not at all: what came before the refusal is not kept either.
+                   [](const Sandbox& box) { EXPECT_FALSE(fs::exists(box.target / "ok.txt")); }});
   cases.push_back({"DotDotInTheMiddle",
                    [](const Sandbox& box) { return Archive(box, {File("docs/../../../../escaped.txt", "evil")}); },
                    "docs/../../../../escaped.txt"});
@@ -181,11 +182,11 @@ std::vector<HostileCase> Corpus() {
                      return Archive(box, {File("same", "file"), Directory("same/"), File("same/inner.txt", "x")});
                    },
                    "same/",
-                   [](const Sandbox& box) { EXPECT_EQ(ReadBytes(box.target / "same"), "file"); }});
+                   [](const Sandbox& box) { EXPECT_FALSE(fs::exists(box.target / "same")); }});
   cases.push_back({"DirectoryThenFileOfTheSameName",
                    [](const Sandbox& box) { return Archive(box, {Directory("twin/"), File("twin", "file")}); },
                    "twin",
-                   [](const Sandbox& box) { EXPECT_TRUE(fs::is_directory(box.target / "twin")); }});
+                   [](const Sandbox& box) { EXPECT_FALSE(fs::exists(box.target / "twin")); }});
   cases.push_back({"Name149Bytes",
                    [](const Sandbox& box) { return Archive(box, {File(kLongName149, "fits")}); },
                    std::nullopt,
@@ -277,11 +278,17 @@ TEST_P(HostileArchive, StaysInsideTheTarget) {
   PutFile(box.outside / "nested" / "kept.txt", "kept");
   ASSERT_TRUE(c.prepare(box));
   const auto before = Snapshot(box.root.path(), box.target);
+  const auto targetBefore = Snapshot(box.target);
 
   const vantle::Status status = Unzip(box.archive.string(), box.target.string());
 
   EXPECT_EQ(Snapshot(box.root.path(), box.target), before);
+  for (const auto& entry : fs::directory_iterator(box.target)) {
+    EXPECT_FALSE(entry.path().filename().string().ends_with(".unpack")) << entry.path();
+  }
   if (c.failingEntry) {
+    // A refused archive changes nothing in the target either.
+    EXPECT_EQ(Snapshot(box.target), targetBefore);
     ASSERT_FALSE(status.has_value()) << "the archive unpacked";
     const std::string& message = status.error().message;
     const bool named = message.find(*c.failingEntry + "'") != std::string::npos ||

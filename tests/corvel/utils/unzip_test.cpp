@@ -1,15 +1,21 @@
 #include "corvel/utils/unzip.hpp"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "corvel/english_texts.hpp"
 #include "archive_fixtures.hpp"
+#include "robustness/child_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace corvel::utils {
@@ -148,10 +154,15 @@ TEST_F(UnzipTest, FileNamesOf150BytesOrMoreAreRefusedDirectoriesAreNot) {
 
   ASSERT_FALSE(status.has_value());
   EXPECT_EQ(status.error().message, name150 + " name is too long");
+  // The unpacking stops at the first failure, and nothing of it stays.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir_.path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"Long.zip"});
+
+  ASSERT_TRUE(WriteZip(archive, {File(name149, "fits"), Directory(longDirectory)}));
+  ASSERT_TRUE(Unzip(archive.string(), dir_.str()).has_value());
   EXPECT_EQ(ReadFile(dir_ / name149), "fits");
   EXPECT_TRUE(fs::is_directory(dir_ / longDirectory));
-  EXPECT_FALSE(fs::exists(dir_ / name150));
-  EXPECT_FALSE(fs::exists(dir_ / "after.txt"));  // the unpacking stops at the first failure
 }
 
 TEST_F(UnzipTest, CreatesMissingParentsWith0755) {
@@ -253,14 +264,15 @@ TEST_F(UnzipTest, ContentLargerThanTheCopyBufferArrivesWhole) {
   EXPECT_TRUE(ReadBytes(dir_ / "stored.bin") == big);
 }
 
-// Sets the compression method of the one entry of an archive, in its local
+// Sets the compression method of the last entry of an archive, in its local
 // header and in the central directory.
 void SetCompressionMethod(const fs::path& archive, std::uint16_t method) {
   std::string bytes = ReadBytes(archive);
   const std::string local("PK\x03\x04", 4);
   const std::string central("PK\x01\x02", 4);
-  const std::size_t localAt = bytes.find(local);
-  const std::size_t centralAt = bytes.find(central);
+  // The last entry's headers: the last of each kind.
+  const std::size_t centralAt = bytes.rfind(central);
+  const std::size_t localAt = bytes.rfind(local, centralAt);
   ASSERT_NE(localAt, std::string::npos);
   ASSERT_NE(centralAt, std::string::npos);
   for (const std::size_t at : {localAt + 8, centralAt + 10}) {
@@ -297,6 +309,183 @@ TEST_F(UnzipTest, AnEmptyArchiveIsNoError) {
   WriteBytes(archive, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
 
   EXPECT_TRUE(Unzip(archive.string(), dir_.str()).has_value());
+}
+
+// The hidden names an unpacking works under, none of which may outlive it.
+std::vector<std::string> ScratchLeftIn(const fs::path& directory) {
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename();
+    if (name.starts_with('.') && name.ends_with(".unpack")) left.push_back(name);
+  }
+  return left;
+}
+
+// What an earlier unpacking left in out/, with a file of the user's beside it.
+class EarlierResultTest : public UnzipTest {
+ protected:
+  void SetUp() override {
+    UnzipTest::SetUp();
+    out_ = dir_ / "out";
+    PutFile(out_ / "MyApi" / "README.md", "earlier readme");
+    PutFile(out_ / "MyApi" / "src" / "client.go", "package earlier");
+    PutFile(out_ / "NOTICE", "earlier notice");
+    PutFile(out_ / "docs" / "mine.md", "the user's own");
+    archive_ = out_ / "MyApi.zip";
+  }
+
+  // The archive with every entry of a good SDK, then `last`.
+  ::testing::AssertionResult WriteArchive(const Entry& last) {
+    return WriteZip(archive_, {Directory("MyApi/"), File("MyApi/README.md", "new readme"),
+                               File("MyApi/src/client.go", "package fresh"), File("NOTICE", "new notice"),
+                               File("docs/guide.md", "guide"), last});
+  }
+
+  fs::path out_;
+  fs::path archive_;
+};
+
+TEST_F(EarlierResultTest, TheSDKFolderIsReplacedWholeAndOtherFoldersAreMerged) {
+  fs::permissions(out_ / "NOTICE", fs::perms(0600));
+  PutFile(out_ / "MyApi" / "stale.txt", "stale");
+  ASSERT_TRUE(WriteArchive(File("MyApi/api.go", "package api", 0755)));
+
+  ASSERT_TRUE(Unzip(archive_.string(), out_.string()).has_value());
+
+  EXPECT_EQ(Snapshot(out_ / "MyApi"), (std::map<std::string, std::string>{
+                                          {"README.md", "1 644 new readme"},
+                                          {"api.go", "1 755 package api"},
+                                          {"src", "2 755"},
+                                          {"src/client.go", "1 644 package fresh"},
+                                      }));
+  EXPECT_EQ(ReadFile(out_ / "NOTICE"), "new notice");
+  EXPECT_EQ(PermissionsOf(out_ / "NOTICE"), 0600u);  // a file replaced keeps its permissions
+  EXPECT_EQ(ReadFile(out_ / "docs" / "mine.md"), "the user's own");
+  EXPECT_EQ(ReadFile(out_ / "docs" / "guide.md"), "guide");
+  EXPECT_EQ(ScratchLeftIn(out_), std::vector<std::string>{});
+}
+
+TEST_F(EarlierResultTest, AFailureAtTheLastEntryLeavesEverythingAsItWas) {
+  const std::function<void(const fs::path&)> untouched;
+  const struct {
+    std::string title;
+    Entry last;
+    std::function<void(const fs::path&)> spoil;  // applied to the written archive
+    std::string message;
+  } cases[] = {
+      {"checksum", Stored(File("MyApi/z.txt", "The quick brown fox jumps over the lazy dog")),
+       [](const fs::path& archive) { ASSERT_TRUE(PatchBytes(archive, "lazy dog", "lazy cat")); },
+       "Unable to unpack 'MyApi/z.txt': CRC error"},
+      {"climbs out", File("../escaped.txt", "evil"), untouched,
+       "Unable to unpack '../escaped.txt': an absolute name or a '..' element could lead outside the target "
+       "directory"},
+      {"link", SymbolicLink("MyApi/link", "/etc"), untouched,
+       "Unable to unpack 'MyApi/link': symbolic links are not unpacked"},
+      {"long name", File("MyApi/" + std::string(150, 'n'), "x"), untouched,
+       "MyApi/" + std::string(150, 'n') + " name is too long"},
+      {"method", Stored(File("MyApi/odd.bin", "content")),
+       [](const fs::path& archive) { SetCompressionMethod(archive, 9); },
+       "Unable to unpack 'MyApi/odd.bin': compression method 9 (Deflate64) is not supported"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ASSERT_TRUE(WriteArchive(c.last));
+    if (c.spoil) c.spoil(archive_);
+    const auto before = Snapshot(out_);
+
+    const vantle::Status status = Unzip(archive_.string(), out_.string());
+
+    ASSERT_FALSE(status.has_value());
+    EXPECT_EQ(status.error().message, c.message);
+    EXPECT_EQ(Snapshot(out_), before);
+    EXPECT_EQ(ScratchLeftIn(out_), std::vector<std::string>{});
+  }
+}
+
+TEST_F(EarlierResultTest, AFileThatCannotBeWrittenWholeLeavesEverythingAsItWas) {
+  ASSERT_TRUE(WriteArchive(File("MyApi/big.bin", std::string(1 << 20, 'b'))));
+  const auto before = Snapshot(out_);
+
+  // Files may not grow past 64 KiB there: the write fails as on a full disk.
+  corvel::testing::ChildLimits limits;
+  limits.fileSizeLimit = 64 * 1024;
+  const corvel::testing::ChildOutcome child = corvel::testing::RunInChild(
+      [&] {
+        const vantle::Status status = Unzip(archive_.string(), out_.string());
+        return status ? std::string("unpacked") : status.error().message;
+      },
+      limits);
+
+  EXPECT_TRUE(child.exitedNormally);
+  EXPECT_EQ(child.output, "Unable to unpack 'MyApi/big.bin': unable to write: file too large");
+  EXPECT_EQ(Snapshot(out_), before);
+  EXPECT_EQ(ScratchLeftIn(out_), std::vector<std::string>{});
+}
+
+TEST_F(EarlierResultTest, AnEarlierFolderOfTheSDKGoesEvenWhenTheArchiveHasNone) {
+  ASSERT_TRUE(WriteZip(archive_, {File("NOTICE", "new notice")}));
+
+  ASSERT_TRUE(Unzip(archive_.string(), out_.string()).has_value());
+
+  EXPECT_FALSE(fs::exists(out_ / "MyApi"));
+  EXPECT_EQ(ReadFile(out_ / "NOTICE"), "new notice");
+  EXPECT_EQ(ScratchLeftIn(out_), std::vector<std::string>{});
+}
+
+TEST_F(EarlierResultTest, LeftoversOfAnUnpackingWhoseProcessDiedAreRemoved) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const std::string leftover = ".MyApi." + std::to_string(child) + ".unpack";
+  PutFile(out_ / leftover / "tree" / "MyApi" / "half.go", "half");
+  ASSERT_TRUE(WriteArchive(File("MyApi/api.go", "package api")));
+
+  ASSERT_TRUE(Unzip(archive_.string(), out_.string()).has_value());
+
+  EXPECT_FALSE(fs::exists(out_ / leftover));
+  EXPECT_EQ(ReadFile(out_ / "MyApi" / "api.go"), "package api");
+}
+
+// Two unpackings of two archives of the same SDK into the same directory at
+// once: whichever places its tree last, the folder is one whole tree.
+TEST_F(UnzipTest, UnpackingsAtOnceLeaveOneWholeTree) {
+  const fs::path out = dir_ / "out";
+  fs::create_directories(out);
+  std::map<std::string, std::string> trees[2];
+  fs::path archives[2];
+  for (int which = 0; which < 2; ++which) {
+    const std::string mark(1, static_cast<char>('A' + which));
+    std::vector<Entry> entries{Directory("MyApi/")};
+    for (int i = 0; i < 200; ++i) {
+      entries.push_back(File("MyApi/part" + std::to_string(i) + ".go", mark + std::to_string(i)));
+      trees[which]["part" + std::to_string(i) + ".go"] = "1 644 " + mark + std::to_string(i);
+    }
+    entries.push_back(File("MyApi/only-" + mark + ".txt", mark));
+    trees[which]["only-" + mark + ".txt"] = "1 644 " + mark;
+    archives[which] = dir_ / mark / "MyApi.zip";
+    fs::create_directories(archives[which].parent_path());
+    ASSERT_TRUE(WriteZip(archives[which], entries));
+  }
+
+  for (int round = 0; round < 5; ++round) {
+    std::atomic<int> ready{0};
+    vantle::Status outcomes[2];
+    std::vector<std::thread> runs;
+    for (int which = 0; which < 2; ++which) {
+      runs.emplace_back([&, which] {
+        ++ready;
+        while (ready < 2) std::this_thread::yield();
+        outcomes[which] = Unzip(archives[which].string(), out.string());
+      });
+    }
+    for (std::thread& run : runs) run.join();
+
+    for (const vantle::Status& outcome : outcomes) EXPECT_TRUE(outcome.has_value()) << outcome.error().message;
+    const auto tree = Snapshot(out / "MyApi");
+    EXPECT_TRUE(tree == trees[0] || tree == trees[1]) << "round " << round << ": a mix of " << tree.size()
+                                                      << " entries";
+    EXPECT_EQ(ScratchLeftIn(out), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

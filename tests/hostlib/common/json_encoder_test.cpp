@@ -37,6 +37,26 @@ TEST(Encode, FloatsInShortestForm) {
   for (const auto& c : cases) EXPECT_EQ(Encode(Ordered(c.value)), c.want) << c.value;
 }
 
+TEST(Encode, ExactNumbersAreWrittenAsTheirText) {
+  Ordered v;
+  v["big"] = ExactNumber("-123456789012345678901234567890");
+  v["list"] = Ordered::array({ExactNumber("18446744073709551616"), 1});
+  EXPECT_EQ(Encode(v), R"({"big":-123456789012345678901234567890,"list":[18446744073709551616,1]})");
+  EXPECT_EQ(ExactNumberText(v["big"]), "-123456789012345678901234567890");
+  EXPECT_FALSE(ExactNumberText(Ordered("123")));
+  EXPECT_EQ(Encode(Ordered::binary({1, 2})), "null") << "other binary values are not numbers";
+}
+
+TEST(EncodeWithin, StopsOnceTheTextPassesTheBound) {
+  // Twenty levels: small as a value, each level a line deeper when indented.
+  Ordered deep = Ordered::array();
+  for (int i = 0; i < 20; ++i) deep = Ordered::array({deep});
+  const std::string whole = Encode(deep, EncodeOptions::Indented(2));
+  EXPECT_EQ(EncodeWithin(deep, EncodeOptions::Indented(2), whole.size()), whole);
+  EXPECT_FALSE(EncodeWithin(deep, EncodeOptions::Indented(2), whole.size() - 1));
+  EXPECT_FALSE(EncodeWithin(deep, EncodeOptions::Indented(2), 10));
+}
+
 TEST(Reindent, FourSpacesKeepingNumbersAndOrder) {
   std::string out;
   ASSERT_TRUE(Reindent(R"({"b":[1.50,{}],"a":{"x":null},"e":[]})", 4, out));

@@ -101,14 +101,18 @@ TEST_F(TransportTest, AnyStatusIsAResponse) {
   }
 }
 
-TEST_F(TransportTest, ReusesTheConnectionAcrossRequests) {
+// A GET takes a kept-alive connection; any other request one of its own, so
+// that it is never sent again on a connection the server closed under it
+// (resend_test.cpp).
+TEST_F(TransportTest, GetsReuseTheConnectionOtherRequestsTakeTheirOwn) {
   ASSERT_TRUE(Send("GET", "/echo"));
   ASSERT_TRUE(Send("POST", "/echo", "x"));
   ASSERT_TRUE(Send("GET", "/echo"));
   const auto seen = log.All();
   ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0].remotePort, seen[1].remotePort);
-  EXPECT_EQ(seen[1].remotePort, seen[2].remotePort);
+  EXPECT_NE(seen[0].remotePort, seen[1].remotePort);
+  // Both connections stay open for later requests.
+  EXPECT_TRUE(seen[2].remotePort == seen[0].remotePort || seen[2].remotePort == seen[1].remotePort);
 }
 
 TEST_F(TransportTest, RejectsRequestsItCannotSendSafely) {
@@ -211,6 +215,10 @@ TEST(TransportTLS, VerifiesTheServerCertificate) {
   const auto certificate = corvel::testing::MakeSelfSignedCertificate(dir.path());
   TestServer server(std::make_unique<httplib::SSLServer>(certificate.certFile.c_str(), certificate.keyFile.c_str()));
   server->Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
+  // The server waits this long for the TLS handshake. A transport builds its
+  // certificate store between connecting and its first handshake message, and
+  // under emulation that takes longer than the 5 s the server gives by default.
+  server->set_read_timeout(std::chrono::seconds(60));
   server.Start();
   const std::string url = server.URL("localhost", "https") + "/hello";
 

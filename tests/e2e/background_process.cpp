@@ -1,4 +1,4 @@
-#include "e2e/started_process.hpp"
+#include "e2e/background_process.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,37 +7,29 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "e2e/exec_arguments.hpp"
 
 namespace corvel::e2e {
-namespace {
 
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-}  // namespace
-
-StartedProcess::StartedProcess(const std::string& program, const std::vector<std::string>& args,
-                               const std::map<std::string, std::string>& environment,
-                               const std::string& workingDirectory, const std::filesystem::path& outputFolder,
-                               std::optional<off_t> fileSizeLimit)
-    : outFile_(outputFolder / "stdout"), errFile_(outputFolder / "stderr") {
+BackgroundProcess::BackgroundProcess(const std::string& program, const std::vector<std::string>& args,
+                                     const std::map<std::string, std::string>& environment,
+                                     const std::string& workingDirectory, std::optional<off_t> fileSizeLimit) {
   // Everything the child needs is made before the fork: the test's threads
   // (the stand-in's) may hold the allocator's lock at that moment, so the
   // child makes only system calls before it runs the program.
   ExecArguments arguments(program, args, environment);
-  const std::string outPath = outFile_.string();
-  const std::string errPath = errFile_.string();
-  const rlimit limit{static_cast<rlim_t>(fileSizeLimit.value_or(0)), static_cast<rlim_t>(fileSizeLimit.value_or(0))};
+  const std::string outPath = (output_ / "out").string();
+  const std::string errPath = (output_ / "err").string();
+  const rlim_t limitBytes = static_cast<rlim_t>(fileSizeLimit.value_or(0));
+  const rlimit limit{limitBytes, limitBytes};
 
   pid_ = ::fork();
+  if (pid_ < 0) {
+    failure_ = std::string("fork: ") + std::strerror(errno);
+    return;
+  }
   if (pid_ != 0) return;
   const int in = ::open("/dev/null", O_RDONLY);
   const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -58,25 +50,31 @@ StartedProcess::StartedProcess(const std::string& program, const std::vector<std
   ::_exit(127);
 }
 
-StartedProcess::~StartedProcess() {
+BackgroundProcess::~BackgroundProcess() {
   if (pid_ <= 0) return;
   ::kill(pid_, SIGKILL);
-  Wait();
+  while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  }
 }
 
-bool StartedProcess::Signal(int signal) const { return pid_ > 0 && ::kill(pid_, signal) == 0; }
+void BackgroundProcess::Signal(int signal) const {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
 
-ProcessEnding StartedProcess::Wait() {
-  ProcessEnding ending;
-  if (pid_ <= 0) return ending;
-  int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+Ending BackgroundProcess::Wait() {
+  Ending ending;
+  if (pid_ <= 0) {
+    ending.err = failure_;
+    return ending;
+  }
+  int wstatus = 0;
+  while (::waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
   }
   pid_ = -1;
-  if (WIFEXITED(status)) ending.exitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
-  ending.out = ReadAll(outFile_);
-  ending.err = ReadAll(errFile_);
+  if (WIFEXITED(wstatus)) ending.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) ending.signal = WTERMSIG(wstatus);
+  ending.out = corvel::testing::ReadFile(output_ / "out");
+  ending.err = corvel::testing::ReadFile(output_ / "err");
   return ending;
 }
 
