@@ -102,7 +102,7 @@ vantle::Status ReplacingFile::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return std::unexpected(SystemError("close", path_, errno));
-  if (vantle::platform::ReplaceFile(temporary_.c_str(), target_.c_str()) != 0) return std::unexpected(SystemError("rename", path_, errno));
+  if (vantle::platform::RenameOver(temporary_.c_str(), target_.c_str()) != 0) return std::unexpected(SystemError("rename", path_, errno));
   temporary_.clear();
   return {};
 }

@@ -88,7 +88,7 @@ vantle::Result<std::optional<std::string>> BundleText(std::string_view text, Doc
 // The root document's text, read whole as the upload reads it; nothing when it
 // is not a regular file or cannot be read, which the upload then reports.
 std::optional<std::string> ReadRoot(const std::filesystem::path& path) {
-  vantle::UniqueFd file(vantle::platform::OpenForReadingNoWait(path.c_str()));
+  vantle::UniqueFd file(vantle::platform::OpenForReadingNoWait(path.string().c_str()));
   if (!file.valid()) return std::nullopt;
   struct stat info {};
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;

@@ -32,7 +32,7 @@ std::filesystem::path AllowedFolder(const std::filesystem::path& root, const std
 
 FileSource::FileSource(std::filesystem::path folder, BeneathResolution resolution)
     : folder_(std::move(folder)),
-      folderFile_(vantle::platform::OpenDirectory(folder_.c_str())),
+      folderFile_(vantle::platform::OpenDirectory(folder_.string().c_str())),
       folderError_(folderFile_.valid() ? 0 : errno),
       resolution_(resolution) {}
 

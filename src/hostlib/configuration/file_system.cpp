@@ -7,6 +7,7 @@
 #include "hostlib/common/system_reason.hpp"
 #include "hostlib/platform/directory_files.hpp"
 #include "hostlib/platform/file_open.hpp"
+#include "hostlib/platform/path_rules.hpp"
 
 namespace vantle::configuration {
 
@@ -19,10 +20,12 @@ Error SystemError(const std::string& operation, const std::string& path, int err
 }
 
 std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  const std::size_t volume = platform::VolumeNameLength(path);
+  std::size_t slash = path.size();
+  while (slash > volume && !platform::IsPathSeparator(path[slash - 1])) --slash;
+  if (slash == volume) return volume == 0 ? "." : path.substr(0, volume);
+  if (slash == volume + 1) return path.substr(0, slash);  // the root
+  return path.substr(0, slash - 1);
 }
 
 Status MakeDirectories(const std::string& directory, mode_t mode) {
@@ -35,10 +38,12 @@ Status MakeDirectories(const std::string& directory, mode_t mode) {
 
   // Strip trailing slashes, then make the parent first.
   std::string trimmed = directory;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  const std::size_t slash = trimmed.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) {
-    if (auto parent = MakeDirectories(trimmed.substr(0, slash), mode); !parent) return parent;
+  const std::size_t volume = platform::VolumeNameLength(trimmed);
+  while (trimmed.size() > volume + 1 && platform::IsPathSeparator(trimmed.back())) trimmed.pop_back();
+  std::size_t slash = trimmed.size();
+  while (slash > volume && !platform::IsPathSeparator(trimmed[slash - 1])) --slash;
+  if (slash > volume + 1) {
+    if (auto parent = MakeDirectories(trimmed.substr(0, slash - 1), mode); !parent) return parent;
   }
   if (platform::MakeDirectory(trimmed.c_str(), mode) != 0) {
     const int failure = errno;

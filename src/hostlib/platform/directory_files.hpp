@@ -25,6 +25,9 @@ int MakeDirectoryAt(int directory, const char* name, unsigned mode);
 // never through a link, and without waiting on a FIFO.
 int CreateFileAt(int directory, const char* name, unsigned mode);
 int StatAt(int directory, const char* name, EntryStatus& status);
+// StatAt for a whole path, and for an open descriptor.
+int StatNoFollow(const char* path, EntryStatus& status);
+int StatOpen(int fd, EntryStatus& status);
 // Whether the descriptor is a regular file.
 bool IsRegularFile(int fd);
 int ChangeModeAt(int directory, const char* name, unsigned mode);

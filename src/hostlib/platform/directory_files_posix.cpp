@@ -31,14 +31,30 @@ int CreateFileAt(int directory, const char* name, unsigned mode) {
                   static_cast<mode_t>(mode));
 }
 
-int StatAt(int directory, const char* name, EntryStatus& status) {
-  struct stat found {};
-  if (::fstatat(directory, name, &found, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+static int Described(const struct stat& found, EntryStatus& status) {
   status.link = S_ISLNK(found.st_mode);
   status.directory = S_ISDIR(found.st_mode);
   status.regular = S_ISREG(found.st_mode);
   status.mode = found.st_mode & 07777;
   return 0;
+}
+
+int StatAt(int directory, const char* name, EntryStatus& status) {
+  struct stat found {};
+  if (::fstatat(directory, name, &found, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  return Described(found, status);
+}
+
+int StatNoFollow(const char* path, EntryStatus& status) {
+  struct stat found {};
+  if (::lstat(path, &found) != 0) return -1;
+  return Described(found, status);
+}
+
+int StatOpen(int fd, EntryStatus& status) {
+  struct stat found {};
+  if (::fstat(fd, &found) != 0) return -1;
+  return Described(found, status);
 }
 
 bool IsRegularFile(int fd) {

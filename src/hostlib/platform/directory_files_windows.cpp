@@ -135,13 +135,7 @@ int CreateFileAt(int directory, const char* name, unsigned mode) {
   return Descriptor(handle, _O_WRONLY | _O_BINARY);
 }
 
-int StatAt(int directory, const char* name, EntryStatus& status) {
-  const std::wstring path = Beneath(directory, name);
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
-    return Failed(GetLastError());
-  }
-  const DWORD attributes = data.dwFileAttributes;
+static int Described(DWORD attributes, EntryStatus& status) {
   status.link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   status.directory = !status.link && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   status.regular = !status.link && !status.directory && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
@@ -149,6 +143,29 @@ int StatAt(int directory, const char* name, EntryStatus& status) {
   if (status.directory) status.mode |= 0111;
   return 0;
 }
+
+static int StatPath(const std::wstring& path, EntryStatus& status) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+    return Failed(GetLastError());
+  }
+  return Described(data.dwFileAttributes, status);
+}
+
+
+int StatAt(int directory, const char* name, EntryStatus& status) { return StatPath(Beneath(directory, name), status); }
+
+int StatNoFollow(const char* path, EntryStatus& status) { return StatPath(Widen(path), status); }
+
+int StatOpen(int fd, EntryStatus& status) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(HandleOf(fd), &information)) return Failed(GetLastError());
+  Described(information.dwFileAttributes, status);
+  // A console, a pipe or the NUL device is no file on the disk.
+  if (GetFileType(HandleOf(fd)) != FILE_TYPE_DISK) status.regular = false;
+  return 0;
+}
+
 
 bool IsRegularFile(int fd) {
   BY_HANDLE_FILE_INFORMATION information{};

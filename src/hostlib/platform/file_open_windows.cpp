@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <random>
 
 #include "hostlib/platform/file_open.hpp"
 #include "hostlib/platform/wide_text_windows.hpp"
@@ -71,7 +72,7 @@ std::optional<std::string> ResolvedLink(const char* path) {
   return Narrow(target);
 }
 
-int ReplaceFile(const char* from, const char* to) {
+int RenameOver(const char* from, const char* to) {
   // rename cannot replace an existing file on Windows; this can, and the
   // replacement is on the disk when it returns.
   if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -82,5 +83,98 @@ int ReplaceFile(const char* from, const char* to) {
 }
 
 int FlushToDisk(int fd) { return FlushFileBuffers(HandleOf(fd)) ? 0 : (errno = EIO, -1); }
+
+int CreateUnique(std::string& prefix) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device seed;
+  std::mt19937 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = prefix;
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    const int fd = _wopen(Widen(name).c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                          _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+      prefix = std::move(name);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+int ReserveRoom(int fd, std::size_t room) {
+  // The file grows to the room: NTFS gives a file that is not sparse its
+  // clusters at once, so a full disk says so here. The commit cuts it back.
+  return _chsize_s(fd, static_cast<long long>(room));
+}
+
+long long WriteAt(int fd, const char* data, std::size_t size, long long offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xffffffff);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD written = 0;
+  const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  if (WriteFile(HandleOf(fd), data, wanted, &written, &at)) return written;
+  errno = GetLastError() == ERROR_DISK_FULL || GetLastError() == ERROR_HANDLE_DISK_FULL ? ENOSPC : EIO;
+  return -1;
+}
+
+int TruncateTo(int fd, long long size) {
+  errno = _chsize_s(fd, size);
+  return errno == 0 ? 0 : -1;
+}
+
+int ChangeMode(int fd, unsigned mode) {
+  FILE_BASIC_INFO information{};
+  if (!GetFileInformationByHandleEx(HandleOf(fd), FileBasicInfo, &information, sizeof information)) return 0;
+  const DWORD readOnly = (mode & 0200) != 0 ? 0 : FILE_ATTRIBUTE_READONLY;
+  if ((information.FileAttributes & FILE_ATTRIBUTE_READONLY) == readOnly) return 0;
+  information.FileAttributes = (information.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) | readOnly;
+  if (information.FileAttributes == 0) information.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  if (SetFileInformationByHandle(HandleOf(fd), FileBasicInfo, &information, sizeof information)) return 0;
+  errno = EACCES;
+  return -1;
+}
+
+int ModeOf(const char* path, unsigned& mode) {
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    errno = GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+    return -1;
+  }
+  mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0400 : 0600;
+  return 0;
+}
+
+int CheckWritable(const char* path) { return _waccess(Widen(path).c_str(), 2); }
+
+int SyncFolder(const char*) { return 0; }
+
+int RemoveFile(const char* path) { return _wunlink(Widen(path).c_str()); }
+
+void RemoveNamed(const char* folder, const std::string& prefix, std::size_t extra) {
+  const std::wstring pattern = Widen(std::string(folder) + "\\" + prefix + "*");
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = Narrow(found.cFileName);
+    if (name.size() == prefix.size() + extra && name.starts_with(prefix)) {
+      DeleteFileW(Widen(std::string(folder) + "\\" + name).c_str());
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+// Windows resolves a symbolic link itself: the text given is where it leads, in full.
+int ReadLinkPath(const char* path, std::string& target) {
+  std::optional<std::string> resolved = ResolvedLink(path);
+  if (!resolved) {
+    errno = EINVAL;
+    return -1;
+  }
+  target = std::move(*resolved);
+  return 0;
+}
 
 }  // namespace vantle::platform
