@@ -2,8 +2,8 @@
 # Builds the static libraries corvel.exe links (zlib, libyaml, libzip, libcurl
 # with Schannel) and the test libraries (GoogleTest) for Windows x86-64 with
 # MinGW-w64, from Debian's own source packages (apt-get source), never from
-# anywhere else. The header-only libraries (nlohmann-json, cpp-httplib) are
-# copied from Debian's packages. Everything goes into a cache folder outside
+# anywhere else. The header-only libraries come from Debian too: nlohmann-json
+# as installed, cpp-httplib (the tests' servers) from its source package. Everything goes into a cache folder outside
 # the build tree, reused as long as the source versions it was built from are
 # the ones apt offers now.
 # usage: scripts/windows_deps.sh          (scripts/bootstrap.sh windows runs it)
@@ -14,7 +14,7 @@ cache="${CORVEL_DEPS_CACHE:-$HOME/.cache/corvel/windows-deps}"
 host=x86_64-w64-mingw32
 prefix="$cache/$host"
 jobs="${CORVEL_DEPS_JOBS:-2}"
-packages=(zlib libyaml libzip curl)
+packages=(zlib libyaml libzip curl cpp-httplib)
 
 # What the cache was built from: the source version of each package and this
 # script itself, so a change to either rebuilds it.
@@ -109,9 +109,11 @@ build_cmake curl "$(source_dir curl)" \
 # GoogleTest from the sources Debian installs with libgtest-dev.
 build_cmake googletest /usr/src/googletest
 
-# The header-only libraries, as Debian packages them.
+# The header-only libraries: nlohmann-json as Debian packages it; cpp-httplib
+# from its source package, whose header holds the implementation too (Debian's
+# installed one declares it and links a Linux library).
 cp -r /usr/include/nlohmann "$prefix/include/"
-cp /usr/include/httplib.h "$prefix/include/"
+cp "$(source_dir cpp-httplib)/httplib.h" "$prefix/include/"
 
 # Licence texts of the libraries linked into corvel.exe, for its package.
 mkdir -p "$prefix/licenses"
