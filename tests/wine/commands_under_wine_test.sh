@@ -7,9 +7,9 @@
 # usage: commands_under_wine_test.sh WINDOWS_CORVEL_LOCAL NATIVE_BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
-windows_corvel="$1"
-native="$2"
-source_dir="$3"
+windows_corvel="$(realpath "$1")"
+native="$(realpath "$2")"
+source_dir="$(realpath "$3")"
 native_corvel="$native/src/corvel/corvel-local"
 devservice="$native/tools/devservice/corvel-devservice"
 for program in "$native_corvel" "$devservice"; do
