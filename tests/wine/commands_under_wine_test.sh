@@ -57,6 +57,12 @@ run() {
     fi
     echo "$status" >"$work/$side-$name.status"
   done
+  # Paths the program joins are written with the system's separator (the
+  # handshake's JSON has backslashes of its own).
+  if [[ "$name" != handshake ]]; then
+    tr '\\' / <"$work/windows-$name.out" >"$work/windows-$name.shown"
+    mv "$work/windows-$name.shown" "$work/windows-$name.out"
+  fi
   if ! cmp -s "$work/native-$name.out" "$work/windows-$name.out" ||
      ! cmp -s "$work/native-$name.status" "$work/windows-$name.status"; then
     echo "FAILED $name: corvel-local $*" >&2

@@ -15,6 +15,7 @@
 #include "hostlib/common/system_reason.hpp"
 #include "hostlib/platform/unique_fd.hpp"
 #include "hostlib/platform/file_open.hpp"
+#include "hostlib/platform/path_rules.hpp"
 
 namespace corvel::api {
 
@@ -61,9 +62,10 @@ ReplacingFile::~ReplacingFile() {
 vantle::Status ReplacingFile::Open() {
   target_ = path_;
   if (std::optional<std::string> resolved = vantle::platform::ResolvedLink(path_.c_str())) target_ = *resolved;
-  const std::size_t slash = target_.rfind('/');
-  const std::string directory = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  std::size_t slash = target_.size();
+  while (slash > 0 && !vantle::platform::IsPathSeparator(target_[slash - 1])) --slash;
+  const std::string directory = target_.substr(0, slash);
+  const std::string base = target_.substr(slash);
   utils::RemoveDeadScratch(directory, base, utils::kDownloadScratch);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = directory + utils::ScratchName(base, utils::kDownloadScratch, attempt);

@@ -335,13 +335,17 @@ vantle::Result<Written> UnpackEntry(zip_t* archive, zip_uint64_t index, TargetTr
   return Written{std::string(entry), std::move(*elements), false};
 }
 
+// The last element of `path`, after either separator where the system has two.
+std::string_view FileNameOf(std::string_view path) {
+  std::size_t start = path.size();
+  while (start > 0 && !platform::IsPathSeparator(path[start - 1])) --start;
+  return path.substr(start);
+}
+
 // The name of the SDK an archive NAME.zip holds, when destPath/NAME lies
 // strictly inside destPath: the folder that an unpacking replaces whole.
 std::optional<std::string> SDKFolder(std::string_view zipFilename, std::string_view destPath) {
-  std::string_view fileName = zipFilename;
-  if (const std::size_t slash = fileName.rfind('/'); slash != std::string_view::npos) {
-    fileName.remove_prefix(slash + 1);
-  }
+  std::string_view fileName = FileNameOf(zipFilename);
   if (!fileName.ends_with(".zip")) return std::nullopt;
   fileName.remove_suffix(4);
   const std::string_view target = destPath.empty() ? "." : destPath;
@@ -351,10 +355,7 @@ std::optional<std::string> SDKFolder(std::string_view zipFilename, std::string_v
 
 // The base of the scratch folder's name: the archive's file name without ".zip".
 std::string ScratchBase(std::string_view zipFilename) {
-  std::string_view fileName = zipFilename;
-  if (const std::size_t slash = fileName.rfind('/'); slash != std::string_view::npos) {
-    fileName.remove_prefix(slash + 1);
-  }
+  std::string_view fileName = FileNameOf(zipFilename);
   if (fileName.ends_with(".zip")) fileName.remove_suffix(4);
   return std::string(fileName);
 }
