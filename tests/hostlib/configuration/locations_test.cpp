@@ -100,7 +100,9 @@ TEST(Locations, ScratchDirectoryIsCreatedWithItsParents) {
   struct stat info {};
   ASSERT_EQ(::stat(expected.c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
-  if (!OnWindows()) EXPECT_EQ(info.st_mode & 0777, 0755u & ~CurrentUmask());  // Windows keeps no such modes
+  if (!OnWindows()) {  // Windows keeps no such modes
+    EXPECT_EQ(info.st_mode & 0777, 0755u & ~CurrentUmask());
+  }
 }
 
 TEST(Locations, ScratchDirectoryThatCannotBeMadeIsIgnored) {
