@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -99,7 +98,7 @@ class TreeReader {
   }
   bool string(json::string_t& value) { return Add(std::move(value)); }
   bool binary(json::binary_t&) { return false; }
-  bool start_object(std::size_t) { return Open(Tree::object()); }
+  bool start_object(std::size_t) { return Open(Tree()); }
   bool key(json::string_t& key) {
     frames_.back().key = std::move(key);
     return true;
@@ -117,9 +116,9 @@ class TreeReader {
 
  private:
   struct Frame {
-    Tree value;
+    Tree value;  // an array, or null for an object, whose members gather below
     std::string key;
-    std::unordered_set<std::string> keys;
+    OrderedMembers members;
   };
 
   bool Add(Tree value) { return Charge() && Place(std::move(value)); }
@@ -131,10 +130,9 @@ class TreeReader {
     Frame& top = frames_.back();
     if (top.value.is_array()) {
       top.value.push_back(std::move(value));
-    } else if (top.keys.insert(top.key).second) {
-      AppendMember(top.value, std::move(top.key), std::move(value));
     } else {
-      top.value[top.key] = std::move(value);
+      // A key given twice keeps its first place and its last value.
+      top.members.Add(std::move(top.key), std::move(value));
     }
     return true;
   }
@@ -155,7 +153,8 @@ class TreeReader {
     return true;
   }
   bool Close() {
-    Tree value = std::move(frames_.back().value);
+    Frame& top = frames_.back();
+    Tree value = top.value.is_array() ? std::move(top.value) : top.members.Take();
     frames_.pop_back();
     return Place(std::move(value));
   }
