@@ -3,7 +3,7 @@
 # 100 MB, without and with --unzip, from /usr/bin/time -v (maximum resident set).
 # The archive streams to its file, so the goal is the document plus 32 MiB.
 # DOC_SIZES="5 10 20 40" runs it once for each document size (archive of
-# ARCHIVE_MB, default 1 then), with corvel's wall time and the CPU time the
+# ARCHIVE_MB, default 34 then: two parts), with corvel's wall time and the CPU time the
 # stand-in spent: both should grow in proportion to the document.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -64,7 +64,7 @@ run_size() {  # DOC_MB ARCHIVE_MB MODES RUNS
 
 export VANTLE_HOME="$work/home" HOME="$work/home" VANTLE_COLOR=false
 if [[ -n ${DOC_SIZES:-} ]]; then
-  for size in $DOC_SIZES; do run_size "$size" "${ARCHIVE_MB:-1}" archive 1; done
+  for size in $DOC_SIZES; do run_size "$size" "${ARCHIVE_MB:-34}" archive 1; done
 else
   run_size "${DOC_MB:-20}" "${ARCHIVE_MB:-100}" "archive unzip" "$runs"
 fi
