@@ -478,7 +478,7 @@ class Bundler {
   // other. Each place is looked at once, however many chains pass through it.
   vantle::Status RefuseEmptyCycles(const Tree& bundled) {
     enum class State { Open, Content };
-    std::map<std::string, State> seen;
+    std::unordered_map<std::string, State> seen;
     MemberIndex index;
     for (const BareReference& bare : bareReferences_) {
       std::vector<std::string> chain;
@@ -511,13 +511,13 @@ class Bundler {
   Budget& budget_;
   Flavour flavour_ = Flavour::OpenAPI3;
   std::unique_ptr<Document> root_;
-  std::map<std::string, std::unique_ptr<Document>> documents_;
+  std::unordered_map<std::string, std::unique_ptr<Document>> documents_;
   std::unordered_map<std::string, std::optional<DocumentAddress>> located_;  // by referring document and path
-  std::map<std::string, Placement> placements_;
+  std::unordered_map<std::string, Placement> placements_;
   std::map<Path, std::set<std::string>> taken_;
   std::deque<Pending> pending_;
   std::vector<Placed> placed_;
-  std::map<std::string, Path> inlining_;
+  std::unordered_map<std::string, Path> inlining_;
   std::vector<Following> following_;
   std::vector<BareReference> bareReferences_;
   MemberIndex index_;  // into the documents read, which never change
