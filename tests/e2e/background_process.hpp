@@ -3,7 +3,10 @@
 // and what it wrote.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,10 +23,14 @@ struct Ending {
 
 class BackgroundProcess {
  public:
-  // Starts the process as SpawnProcess does (corvel_process.hpp), its output
-  // going to files until Wait.
+  // Starts `program` with `args` (argv[0] excluded) in `workingDirectory`, with
+  // exactly the variables of `environment`, its output going to files until
+  // Wait, so a chatty program never waits for the test. With `fileSizeLimit`,
+  // no file it writes may grow past that many bytes (such a write fails with
+  // EFBIG; SIGXFSZ is ignored), which stands in for a full disk.
   BackgroundProcess(const std::string& program, const std::vector<std::string>& args,
-                    const std::map<std::string, std::string>& environment, const std::string& workingDirectory);
+                    const std::map<std::string, std::string>& environment, const std::string& workingDirectory,
+                    std::optional<off_t> fileSizeLimit = std::nullopt);
   // A process still running is killed and reaped.
   ~BackgroundProcess();
   BackgroundProcess(const BackgroundProcess&) = delete;

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "e2e/exec_arguments.hpp"
+
 namespace corvel::e2e {
 namespace {
 
@@ -57,16 +59,7 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err) {
 int SpawnProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& environment, const std::string& workingDirectory,
                  int outFd, int errFd, std::string& failure) {
-  std::vector<std::string> argvText{program};
-  argvText.insert(argvText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argvText) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envText;
-  for (const auto& [name, value] : environment) envText.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& entry : envText) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  ExecArguments arguments(program, args, environment);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -76,7 +69,7 @@ int SpawnProcess(const std::string& program, const std::vector<std::string>& arg
   posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
 
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments.argv(), arguments.envp());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     failure = "posix_spawn " + program + ": " + std::strerror(spawned);

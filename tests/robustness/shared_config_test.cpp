@@ -22,9 +22,8 @@
 #include "e2e/corvel_process.hpp"
 #include "e2e/example_world.hpp"
 #include "e2e/login_state.hpp"
-#include "fixture.hpp"
 #include "hostlib/configuration/core_config.hpp"
-#include "server.hpp"
+#include "robustness/single_use_world.hpp"
 #include "support/temp_dir.hpp"
 
 namespace corvel::e2e {
@@ -32,68 +31,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using corvel::testing::ReadFile;
-using corvel::testing::TempDir;
 using corvel::testing::WriteFile;
 using nlohmann::json;
 
 constexpr int kProcesses = 8;
 
-// The example world, with refresh tokens good for one refresh each, serving on
-// the port corvel-local talks to and logging every request.
-class SharedConfigTest : public ::testing::Test {
+class SharedConfigTest : public SingleUseWorldTest {
  protected:
-  void SetUp() override {
-    json world = json::parse(ReadFile(ExampleWorld::Examples() / "fixture.json"));
-    world["auth"]["single_use_refresh_tokens"] = true;
-    auto fixture = corvel::devservice::ParseFixture(world.dump(), ExampleWorld::Examples());
-    ASSERT_TRUE(fixture) << fixture.error().message;
-    corvel::devservice::ServerSettings settings;
-    settings.port = 0;  // a free one, handed to corvel-local
-    settings.logFile = (log_ / "requests.log").string();
-    auto server = corvel::devservice::Server::Start(std::move(*fixture), settings);
-    ASSERT_TRUE(server) << server.error().message;
-    service_ = std::move(*server);
-  }
-
-  // "http://<host>:<this test's stand-in port>".
-  std::string URL(const std::string& host) const { return "http://" + host + ":" + std::to_string(service_->Port()); }
-
-  // The demo user, logged in to this test's stand-in.
-  LoginState Login() const {
-    LoginState login = DemoLogin();
-    login.target = URL("api.ng.localhost");
-    login.uaaEndpoint = URL("uaa.localhost");
-    return login;
-  }
-
-  // Logged in with an access token the service no longer accepts; the token
-  // server is the stand-in's unless `uaaEndpoint` names another.
-  void LogInWithStaleToken(const std::string& uaaEndpoint = "") {
-    LoginState login = Login();
-    login.accessToken = "bearer stale-token";
-    if (!uaaEndpoint.empty()) login.uaaEndpoint = uaaEndpoint;
-    WriteLoginState(home_.path(), login);
-  }
-
-  ProcessOutcome Corvel(const std::vector<std::string>& args) {
-    std::map<std::string, std::string> environment = {
-        {"VANTLE_HOME", home_.str()},
-        {"HOME", home_.str()},
-        {"VANTLE_COLOR", "false"},
-        {"CORVEL_LOCAL_PORT", std::to_string(service_->Port())}};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(name)) environment[name] = value;
-    }
-    return RunProcess(CORVEL_LOCAL_BINARY, args, environment, work_.str());
-  }
-
-  json StoredCF() const { return json::parse(ReadFile(CFConfigFile(home_.path()))); }
-
   // The token requests the service answered, by status.
   std::map<int, int> TokenRequests() {
     service_->Stop();  // the log is complete
     std::map<int, int> statuses;
-    std::ifstream in(log_ / "requests.log");
+    std::ifstream in(RequestLogFile());
     for (std::string line; std::getline(in, line);) {
       const json record = json::parse(line);
       if (record.value("service", "") == "uaa" && record.value("path", "") == "/oauth/token") {
@@ -113,11 +62,6 @@ class SharedConfigTest : public ::testing::Test {
     for (std::thread& run : runs) run.join();
     return outcomes;
   }
-
-  TempDir home_;
-  TempDir work_;
-  TempDir log_;
-  std::unique_ptr<corvel::devservice::Server> service_;
 };
 
 TEST_F(SharedConfigTest, EightRunsWithAnExpiredTokenSpendOneRefresh) {

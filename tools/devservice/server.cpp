@@ -42,6 +42,7 @@ void Configure(httplib::Server& listener, Service& service, StallRules& stalls, 
     if (latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(latencyMs));
     // A stalled request waits outside the service, which answers one at a time.
     stalls.Serve(request, response, [&] { service.Handle(request, response, overTls); });
+    service.Answers().Pass(request.path);
     faults.Apply(request, response);
   };
   listener.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
@@ -193,7 +194,9 @@ vantle::Result<std::unique_ptr<Server>> Server::Start(Fixture fixture, const Ser
 Server::~Server() { Stop(); }
 
 void Server::Stop() {
-  // Stalled requests hold workers that the listeners wait for as they stop.
+  // Held token answers and stalled requests hold workers that the listeners
+  // wait for as they stop.
+  if (service_) service_->Answers().Release();
   stalls_.Close();
   // A held download would keep its worker, and so the listener, from stopping.
   downloadFaults_.Release();

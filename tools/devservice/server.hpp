@@ -44,13 +44,16 @@ class Server {
   int Port() const { return port_; }
   int TlsPort() const { return tlsPort_; }  // 0 without HTTPS
 
+  // Answers a test holds back until it lets them go (answer_hold.hpp).
+  AnswerHold& Answers() { return service_->Answers(); }
   // Requests to leave unanswered or to answer slowly; rules may be added while
   // the server runs (stall_rules.hpp).
   StallRules& Stalls() { return stalls_; }
   // Faults for the SDK downloads to come (download_faults.hpp).
   DownloadFaults& downloadFaults() { return downloadFaults_; }
 
-  // Stops both listeners and waits for their threads; safe to call twice.
+  // Lets held answers go, stops both listeners and waits for their threads;
+  // safe to call twice.
   void Stop();
 
  private:

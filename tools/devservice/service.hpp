@@ -8,6 +8,7 @@
 
 #include <httplib.h>
 
+#include "answer_hold.hpp"
 #include "fixture.hpp"
 #include "request_log.hpp"
 #include "service_state.hpp"
@@ -24,6 +25,9 @@ class Service {
   // Safe to call from the listeners' worker threads: requests are handled one at a time.
   void Handle(const httplib::Request& request, httplib::Response& response, bool overTls);
 
+  // Answers a test holds back (see AnswerHold).
+  AnswerHold& Answers() { return answers_; }
+
  private:
   void Route(Exchange& exchange);
   bool Authorize(Exchange& exchange);
@@ -31,6 +35,7 @@ class Service {
   std::mutex mutex_;
   ServiceState state_;
   std::unique_ptr<RequestLog> log_;
+  AnswerHold answers_;
 };
 
 }  // namespace corvel::devservice

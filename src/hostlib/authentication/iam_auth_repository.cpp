@@ -36,34 +36,41 @@ IAMAuthRepository::IAMAuthRepository(configuration::ReadWriter& config, rest::Cl
     : config_(config), client_(std::move(client)) {}
 
 Result<std::string> IAMAuthRepository::RefreshToken() {
-  // The refresh token is read under the lock: another process may have
-  // spent the one this process loaded.
-  const Status refreshed = config_.RefreshIAMTokensOnce(
-      [&] { return getToken({{"grant_type", "refresh_token"}, {"refresh_token", config_.IAMRefreshToken()}}); });
+  // The store hands over the refresh token its file holds under the lock:
+  // another process may have spent the one this process loaded.
+  const Status refreshed = config_.RefreshIAMTokensOnce([&](const std::string& refreshToken) {
+    return getToken({{"grant_type", "refresh_token"}, {"refresh_token", refreshToken}});
+  });
   if (!refreshed) return std::unexpected(refreshed.error());
   return config_.IAMToken();
 }
 
 Status IAMAuthRepository::AuthenticatePassword(const std::string& username, const std::string& password) {
-  return getToken({{"grant_type", "password"}, {"username", username}, {"password", password}});
+  return storeTokens(getToken({{"grant_type", "password"}, {"username", username}, {"password", password}}));
 }
 
 Status IAMAuthRepository::AuthenticateAPIKey(const std::string& apiKey) {
-  return getToken({{"grant_type", "urn:ambrel:params:oauth:grant-type:apikey"}, {"apikey", apiKey}});
+  return storeTokens(getToken({{"grant_type", "urn:ambrel:params:oauth:grant-type:apikey"}, {"apikey", apiKey}}));
 }
 
 Status IAMAuthRepository::AuthenticateSSO(const std::string& passcode) {
-  return getToken({{"grant_type", "urn:ambrel:params:oauth:grant-type:passcode"}, {"passcode", passcode}});
+  return storeTokens(getToken({{"grant_type", "urn:ambrel:params:oauth:grant-type:passcode"}, {"passcode", passcode}}));
 }
 
 Status IAMAuthRepository::LinkAccounts(const configuration::AccountsInfo& updatedAccounts) {
-  return getToken({{"grant_type", "refresh_token"},
-                   {"refresh_token", config_.IAMRefreshToken()},
-                   {"bss_account", updatedAccounts.AccountID},
-                   {"ldx_account", updatedAccounts.LDXAccountID}});
+  return storeTokens(getToken({{"grant_type", "refresh_token"},
+                               {"refresh_token", config_.IAMRefreshToken()},
+                               {"bss_account", updatedAccounts.AccountID},
+                               {"ldx_account", updatedAccounts.LDXAccountID}}));
 }
 
-Status IAMAuthRepository::getToken(const FormFields& fields) {
+Status IAMAuthRepository::storeTokens(const Result<configuration::IAMTokenPairs>& tokens) {
+  if (!tokens) return std::unexpected(tokens.error());
+  config_.SetIAMTokens(*tokens);
+  return {};
+}
+
+Result<configuration::IAMTokenPairs> IAMAuthRepository::getToken(const FormFields& fields) {
   rest::Request request("POST", IAMTokenEndpoint(config_.APIEndpoint()) + "/oidc/token");
   request.Set("Authorization",
               "Basic " + base64::StdEncode(std::string(kClientID) + ":" + std::string(settings::IAMClientSecret)));
@@ -84,11 +91,9 @@ Status IAMAuthRepository::getToken(const FormFields& fields) {
     return std::unexpected(ServerError(status, apiError.ErrorCode, apiError.Description()));
   }
 
-  config_.SetIAMToken(tokens.TokenType + " " + tokens.AccessToken);
-  config_.SetIAMRefreshToken(tokens.RefreshToken);
-  config_.SetUAAToken(tokens.TokenType + " " + tokens.UAAAccessToken);
-  config_.SetUAARefreshToken(tokens.UAARefreshToken);
-  return {};
+  // The same token type serves both access tokens.
+  return configuration::IAMTokenPairs{{tokens.TokenType + " " + tokens.AccessToken, tokens.RefreshToken},
+                                      {tokens.TokenType + " " + tokens.UAAAccessToken, tokens.UAARefreshToken}};
 }
 
 }  // namespace vantle::authentication

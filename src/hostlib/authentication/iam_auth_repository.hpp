@@ -1,5 +1,6 @@
 // The IAM token repository: token requests to the IAM server (refresh and the
-// other grant forms), typed errors, and the new IAM and UAA tokens stored.
+// other grant forms), typed errors, and the new IAM and UAA pairs stored, each
+// file in one write.
 #pragma once
 
 #include <string>
@@ -50,7 +51,9 @@ class IAMAuthRepository {
   Status LinkAccounts(const configuration::AccountsInfo& updatedAccounts);
 
  private:
-  Status getToken(const FormFields& fields);
+  // The new pairs of a success answer.
+  Result<configuration::IAMTokenPairs> getToken(const FormFields& fields);
+  Status storeTokens(const Result<configuration::IAMTokenPairs>& tokens);
 
   configuration::ReadWriter& config_;
   rest::Client client_;

@@ -30,25 +30,32 @@ UAARepository::UAARepository(configuration::ReadWriter& config, rest::Client cli
     : config_(config), client_(std::move(client)) {}
 
 Result<std::string> UAARepository::RefreshToken() {
-  // The refresh token is read under the lock: another process may have
-  // spent the one this process loaded.
-  const Status refreshed = config_.RefreshUAATokensOnce(
-      [&] { return getToken({{"grant_type", "refresh_token"}, {"refresh_token", config_.UAARefreshToken()}}); });
+  // The store hands over the refresh token its file holds under the lock:
+  // another process may have spent the one this process loaded.
+  const Status refreshed = config_.RefreshUAATokensOnce([&](const std::string& refreshToken) {
+    return getToken({{"grant_type", "refresh_token"}, {"refresh_token", refreshToken}});
+  });
   if (!refreshed) return std::unexpected(refreshed.error());
   return config_.UAAToken();
 }
 
 Status UAARepository::AuthenticatePassword(const std::string& username, const std::string& password) {
-  return getToken({{"grant_type", "password"}, {"username", username}, {"password", password}});
+  return storeTokens(getToken({{"grant_type", "password"}, {"username", username}, {"password", password}}));
 }
 
 Status UAARepository::AuthenticateSSO(const std::string& passcode) {
-  return getToken({{"grant_type", "password"}, {"passcode", passcode}});
+  return storeTokens(getToken({{"grant_type", "password"}, {"passcode", passcode}}));
 }
 
 Status UAARepository::AuthenticateAPIKey(const std::string& apiKey) { return AuthenticatePassword("apikey", apiKey); }
 
-Status UAARepository::getToken(const FormFields& fields) {
+Status UAARepository::storeTokens(const Result<configuration::TokenPair>& tokens) {
+  if (!tokens) return std::unexpected(tokens.error());
+  config_.SetUAATokens(*tokens);
+  return {};
+}
+
+Result<configuration::TokenPair> UAARepository::getToken(const FormFields& fields) {
   rest::Request request("POST", config_.AuthenticationEndpoint() + "/oauth/token");
   // Client "cf" has an empty secret.
   request.Set("Authorization", "Basic " + base64::StdEncode("cf:"));
@@ -69,9 +76,7 @@ Status UAARepository::getToken(const FormFields& fields) {
     return std::unexpected(ServerError(status, apiError.ErrorCode, apiError.Description));
   }
 
-  config_.SetUAAToken(tokens.TokenType + " " + tokens.AccessToken);
-  config_.SetUAARefreshToken(tokens.RefreshToken);
-  return {};
+  return configuration::TokenPair{tokens.TokenType + " " + tokens.AccessToken, tokens.RefreshToken};
 }
 
 }  // namespace vantle::authentication

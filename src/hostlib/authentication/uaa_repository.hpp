@@ -1,5 +1,5 @@
 // The UAA token repository: token requests to the UAA server (refresh and the
-// other grant forms), typed errors, and the new UAA tokens stored.
+// other grant forms), typed errors, and the new UAA pair stored in one write.
 #pragma once
 
 #include <string>
@@ -38,7 +38,9 @@ class UAARepository {
   Status AuthenticateAPIKey(const std::string& apiKey);
 
  private:
-  Status getToken(const FormFields& fields);
+  // The new pair of a success answer ("<type> <access token>", refresh token).
+  Result<configuration::TokenPair> getToken(const FormFields& fields);
+  Status storeTokens(const Result<configuration::TokenPair>& tokens);
 
   configuration::ReadWriter& config_;
   rest::Client client_;

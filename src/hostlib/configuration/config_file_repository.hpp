@@ -5,6 +5,9 @@
 // operation then goes on with the record in memory.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -52,27 +55,65 @@ class configFileRepository {
     if (failure) Report(*failure);
   }
 
-  // Runs `refresh` (which stores new tokens through Set) holding the file's
-  // lock, so that other processes wait for its outcome. But when the file then
-  // holds other tokens than the record held when the refresh was asked for
-  // (`sameTokens` false), another process or thread has refreshed meanwhile:
-  // the record takes the file's content and `refresh` does not run.
-  template <class SameTokens, class Refresh>
-  Status RefreshOnce(SameTokens&& sameTokens, Refresh&& refresh) {
-    EnsureLoaded();
-    // The tokens that were refused: those in memory now, before any wait.
-    const Data refused = Get([](const Data& current) { return current; });
-    auto held = persistor->LockForChange();
-    if (!held) return std::unexpected(held.error());
-    {
-      std::unique_lock guard(lock);
-      std::optional<Data> fresh = ReadFresh();
-      if (fresh && !sameTokens(refused, std::as_const(*fresh))) {
-        data = std::move(*fresh);
-        return {};
-      }
+  // A change whose content becomes known only after a request (new tokens from
+  // a token server), made ready before the request: the file's lock is held,
+  // the file's record as it is now is read, and the file's next content has
+  // room on the disk. Dropping it unused lets the lock go and leaves the file
+  // as it was.
+  class PreparedChange {
+   public:
+    // The file's record as it is now; the record in memory when the file is
+    // missing or does not decode (then kept as "<file>.bak").
+    const Data& Current() const { return current_; }
+
+    // The record in memory takes the file's, and nothing is written: another
+    // writer's change is adopted.
+    void Adopt() {
+      std::unique_lock guard(repository_->lock);
+      repository_->data = current_;
     }
-    return std::forward<Refresh>(refresh)();
+
+    // Applies `change` to the file's record as it is now and writes the
+    // result with one write of the file. The record in memory takes the result
+    // even when the write fails; the failure goes to the error callback and is
+    // returned.
+    template <class Change>
+    Status Commit(Change&& change) {
+      // A writer that does not take the lock may have changed the file while
+      // the request ran: the change goes into what the file holds now. Should
+      // the file no longer read, the record read before still takes it.
+      {
+        std::unique_lock guard(repository_->lock);
+        std::size_t fileSize = 0;
+        if (auto now = repository_->RecordNow(fileSize)) current_ = std::move(*now);
+      }
+      std::forward<Change>(change)(current_);
+      const Status saved = save_->Commit(current_);
+      Adopt();
+      if (!saved) repository_->Report(saved.error());
+      return saved;
+    }
+
+   private:
+    friend class configFileRepository;
+    PreparedChange(configFileRepository& repository, FileLock::Held held, Data current,
+                   std::unique_ptr<PreparedSave> save)
+        : repository_(&repository), held_(std::move(held)), current_(std::move(current)), save_(std::move(save)) {}
+
+    configFileRepository* repository_;
+    FileLock::Held held_;  // let go last, once an unused save is gone
+    Data current_;
+    std::unique_ptr<PreparedSave> save_;
+  };
+
+  // Prepares a change whose file content may grow by `margin` bytes, waiting up
+  // to `lockWait` for another holder of the file's lock. A failure goes to the
+  // error callback and is returned.
+  Result<PreparedChange> PrepareChange(std::chrono::milliseconds lockWait, std::size_t margin) {
+    EnsureLoaded();
+    auto prepared = TryPrepareChange(lockWait, margin);
+    if (!prepared) Report(prepared.error());
+    return prepared;
   }
 
   // Every operation runs this first, holding no lock: concurrent first
@@ -96,32 +137,46 @@ class configFileRepository {
       change(data);
       return held.error();
     }
-    const auto current = persistor->ReadCurrent();
-    if (!current) {
+    std::size_t fileSize = 0;
+    auto now = RecordNow(fileSize);
+    if (!now) {
       change(data);
-      return current.error();
+      return now.error();
     }
-    if (*current) {
-      Data fresh = defaults;
-      if (fresh.Unmarshal(**current)) {
-        data = std::move(fresh);
-      } else if (auto kept = persistor->KeepBackup(**current); !kept) {
-        change(data);
-        return kept.error();
-      }
-    }
+    data = std::move(*now);
     change(data);
     if (auto saved = persistor->Save(data); !saved) return saved.error();
     return std::nullopt;
   }
 
-  // The file's record as it is now; none when it is missing or does not decode.
-  std::optional<Data> ReadFresh() {
+  Result<PreparedChange> TryPrepareChange(std::chrono::milliseconds lockWait, std::size_t margin) {
+    auto held = persistor->LockForRefresh(lockWait);
+    if (!held) return std::unexpected(held.error());
+    std::size_t fileSize = 0;
+    Result<Data> now = [&] {
+      std::unique_lock guard(lock);
+      return RecordNow(fileSize);
+    }();
+    if (!now) return std::unexpected(now.error());
+    const auto bytes = now->Marshal();
+    if (!bytes) return std::unexpected(bytes.error());
+    auto save = persistor->PrepareSave(std::max(fileSize, bytes->size()) + margin);
+    if (!save) return std::unexpected(save.error());
+    return PreparedChange(*this, std::move(*held), std::move(*now), std::move(*save));
+  }
+
+  // Under the file's lock and the record's: the file's record as it is now, or
+  // the record in memory when the file is missing or does not decode (its
+  // bytes are then kept as a backup). `fileSize` gets the file's length.
+  Result<Data> RecordNow(std::size_t& fileSize) {
     const auto current = persistor->ReadCurrent();
-    if (!current || !*current) return std::nullopt;
+    if (!current) return std::unexpected(current.error());
+    if (!*current) return data;
+    fileSize = (*current)->size();
     Data fresh = defaults;
-    if (!fresh.Unmarshal(**current)) return std::nullopt;
-    return fresh;
+    if (fresh.Unmarshal(**current)) return fresh;
+    if (auto kept = persistor->KeepBackup(**current); !kept) return std::unexpected(kept.error());
+    return data;
   }
 
   void Report(const Error& error) {

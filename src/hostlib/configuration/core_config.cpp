@@ -1,8 +1,11 @@
 #include "hostlib/configuration/core_config.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 
 #include "hostlib/common/ascii_case.hpp"
+#include "hostlib/common/interrupt_hold.hpp"
 #include "hostlib/common/settings.hpp"
 #include "hostlib/configuration/disk_persistor.hpp"
 #include "hostlib/configuration/locations.hpp"
@@ -10,6 +13,32 @@
 
 namespace vantle::configuration {
 namespace {
+
+// Room reserved beside a file, above its present size, for the new tokens of a
+// refresh: far more than any token server issues. A larger answer is still
+// written; only the promise that the disk has room for it is gone.
+constexpr std::size_t kRoomForNewTokens = 32 * 1024;
+
+// How long a refresh waits for another process's refresh of the same file.
+// That one holds the lock while its request runs, which the transport ends
+// when connecting, or the answer, stalls longer than its time limit (the VT
+// file's HTTPTimeout seconds, or 60): the wait covers both, and the storing.
+std::chrono::milliseconds RefreshLockWait(std::int64_t httpTimeoutSeconds) {
+  constexpr std::int64_t kDefaultLimit = 60;
+  constexpr std::int64_t kLongestLimit = 24 * 60 * 60;  // keeps the sum far from overflowing
+  const std::int64_t limit = httpTimeoutSeconds > 0 ? std::min(httpTimeoutSeconds, kLongestLimit) : kDefaultLimit;
+  return std::chrono::seconds(2 * limit + 5);
+}
+
+void StoreUAATokens(CFConfigData& data, const TokenPair& tokens) {
+  data.AccessToken = tokens.AccessToken;
+  data.RefreshToken = tokens.RefreshToken;
+}
+
+void StoreIAMTokens(VTConfigData& data, const TokenPair& tokens) {
+  data.IAMToken = tokens.AccessToken;
+  data.IAMRefreshToken = tokens.RefreshToken;
+}
 
 // Hands each operation to the repository of the file that holds the value.
 class configRepository final : public ReadWriter {
@@ -159,7 +188,7 @@ class configRepository final : public ReadWriter {
   void SetSpaceFields(const SpaceFields& v) override { cf_->Set([&](CFConfigData& d) { d.SpaceFields = v; }); }
   void SetSSLDisabled(bool v) override { cf_->Set([&](CFConfigData& d) { d.SSLDisabled = v; }); }
 
-  // Both files, one at a time: never both locks at once.
+  // Both files, one at a time: only a refresh holds both locks (below).
   void ClearSession() override {
     cf_->Set([](CFConfigData& d) {
       d.AccessToken.clear();
@@ -182,19 +211,55 @@ class configRepository final : public ReadWriter {
     });
   }
 
-  Status RefreshIAMTokensOnce(const std::function<Status()>& refresh) override {
-    return vt_->RefreshOnce(
-        [](const VTConfigData& a, const VTConfigData& b) {
-          return a.IAMToken == b.IAMToken && a.IAMRefreshToken == b.IAMRefreshToken;
-        },
-        refresh);
+  void SetUAATokens(const TokenPair& tokens) override {
+    cf_->Set([&](CFConfigData& d) { StoreUAATokens(d, tokens); });
   }
-  Status RefreshUAATokensOnce(const std::function<Status()>& refresh) override {
-    return cf_->RefreshOnce(
-        [](const CFConfigData& a, const CFConfigData& b) {
-          return a.AccessToken == b.AccessToken && a.RefreshToken == b.RefreshToken;
-        },
-        refresh);
+  void SetIAMTokens(const IAMTokenPairs& tokens) override {
+    vt_->Set([&](VTConfigData& d) { StoreIAMTokens(d, tokens.IAM); });
+    cf_->Set([&](CFConfigData& d) { StoreUAATokens(d, tokens.UAA); });
+  }
+
+  Status RefreshUAATokensOnce(const UAARefresh& refresh) override {
+    const std::string refused = UAAToken();
+    const auto lockWait = RefreshLockWait(HTTPTimeout());
+    // From here a Ctrl-C or SIGTERM waits until nothing is half done: the wait
+    // for the lock ends, or the new pair is stored, or the temporary file is gone.
+    const InterruptHold hold;
+    auto cf = cf_->PrepareChange(lockWait, kRoomForNewTokens);
+    if (!cf) return std::unexpected(cf.error());
+    if (cf->Current().AccessToken != refused) {
+      cf->Adopt();
+      return {};
+    }
+    if (PendingInterrupt() != 0) return Fail("refresh: interrupted before the token was sent");
+    auto tokens = refresh(cf->Current().RefreshToken);
+    if (!tokens) return std::unexpected(tokens.error());
+    return cf->Commit([&](CFConfigData& d) { StoreUAATokens(d, *tokens); });
+  }
+
+  Status RefreshIAMTokensOnce(const IAMRefresh& refresh) override {
+    const std::string refused = IAMToken();
+    const auto lockWait = RefreshLockWait(HTTPTimeout());
+    const InterruptHold hold;
+    // An IAM answer replaces the UAA pair too: both files are made ready
+    // before the token is sent. Locks are taken VT first, then Cloud Foundry,
+    // and nothing takes them the other way round, so two refreshes never wait
+    // for each other in a circle.
+    auto vt = vt_->PrepareChange(lockWait, kRoomForNewTokens);
+    if (!vt) return std::unexpected(vt.error());
+    auto cf = cf_->PrepareChange(lockWait, kRoomForNewTokens);
+    if (!cf) return std::unexpected(cf.error());
+    if (vt->Current().IAMToken != refused) {
+      vt->Adopt();
+      cf->Adopt();
+      return {};
+    }
+    if (PendingInterrupt() != 0) return Fail("refresh: interrupted before the token was sent");
+    auto tokens = refresh(vt->Current().IAMRefreshToken);
+    if (!tokens) return std::unexpected(tokens.error());
+    const Status storedIAM = vt->Commit([&](VTConfigData& d) { StoreIAMTokens(d, tokens->IAM); });
+    const Status storedUAA = cf->Commit([&](CFConfigData& d) { StoreUAATokens(d, tokens->UAA); });
+    return storedIAM ? storedUAA : storedIAM;
   }
 
  private:

@@ -1,5 +1,6 @@
 #include "hostlib/configuration/disk_persistor.hpp"
 
+#include "hostlib/configuration/file_replacement.hpp"
 #include "hostlib/configuration/file_system.hpp"
 #include "hostlib/configuration/safe_file_write.hpp"
 
@@ -50,6 +51,31 @@ Status DiskPersistor::KeepBackup(const std::string& bytes) {
   // An empty file holds nothing worth keeping, and must not replace an older backup.
   if (bytes.empty()) return {};
   return WriteFileSafely(filePath + ".bak", bytes);
+}
+
+namespace {
+
+class PreparedReplacement final : public PreparedSave {
+ public:
+  explicit PreparedReplacement(FileReplacement replacement) : replacement_(std::move(replacement)) {}
+  Status Commit(DataInterface& data) override {
+    const auto bytes = data.Marshal();
+    if (!bytes) return std::unexpected(bytes.error());
+    return replacement_.Commit(*bytes);
+  }
+
+ private:
+  FileReplacement replacement_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<PreparedSave>> DiskPersistor::PrepareSave(std::size_t room) {
+  // A refresh killed while it waited for its answer left its prepared file.
+  FileReplacement::RemoveLeftovers(filePath);
+  auto replacement = FileReplacement::Reserve(filePath, room);
+  if (!replacement) return std::unexpected(replacement.error());
+  return std::make_unique<PreparedReplacement>(std::move(*replacement));
 }
 
 }  // namespace vantle::configuration

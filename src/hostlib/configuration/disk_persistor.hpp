@@ -4,6 +4,8 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "hostlib/configuration/file_lock.hpp"
@@ -13,8 +15,12 @@ namespace vantle::configuration {
 
 class DiskPersistor final : public Persistor {
  public:
-  explicit DiskPersistor(std::string filePath, std::chrono::milliseconds lockWait = kLockWait)
-      : filePath(std::move(filePath)), lock_(this->filePath, lockWait) {}
+  // Changes wait kLockWait for another holder of the lock, refreshes as long as
+  // the refresh asks for.
+  explicit DiskPersistor(std::string filePath) : filePath(std::move(filePath)), lock_(this->filePath, kLockWait) {}
+  // Every change and refresh waits `lockWait` at most.
+  DiskPersistor(std::string filePath, std::chrono::milliseconds lockWait)
+      : filePath(std::move(filePath)), lock_(this->filePath, lockWait), fixedLockWait_(lockWait) {}
 
   bool Exists() override;
 
@@ -29,17 +35,25 @@ class DiskPersistor final : public Persistor {
   Status Save(DataInterface& data) override;
 
   Result<FileLock::Held> LockForChange() override { return lock_.Acquire(); }
+  Result<FileLock::Held> LockForRefresh(std::chrono::milliseconds holderMayTake) override {
+    return lock_.Acquire(fixedLockWait_.value_or(holderMayTake));
+  }
   // A permission error is returned; a file that is missing or cannot be read
   // for another reason gives none, as Load treats it.
   Result<std::optional<std::string>> ReadCurrent() override;
   // Keeps the bytes as "<file>.bak", but never an empty file over an older backup.
   Status KeepBackup(const std::string& bytes) override;
+  // The temporary file beside the file, with `room` bytes reserved on the disk
+  // and synced; its commit writes the record in one write and renames it into
+  // place. Temporary files that killed writers left beside the file go first.
+  Result<std::unique_ptr<PreparedSave>> PrepareSave(std::size_t room) override;
 
   const std::string& path() const { return filePath; }
 
  private:
   std::string filePath;
   FileLock lock_;
+  std::optional<std::chrono::milliseconds> fixedLockWait_;
 };
 
 }  // namespace vantle::configuration

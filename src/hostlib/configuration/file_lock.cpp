@@ -1,13 +1,17 @@
 #include "hostlib/configuration/file_lock.hpp"
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "hostlib/common/display_text.hpp"
+#include "hostlib/common/interrupt_hold.hpp"
+#include "hostlib/common/unique_fd.hpp"
 #include "hostlib/configuration/file_system.hpp"
-#include "hostlib/configuration/safe_file_write.hpp"
 
 namespace vantle::configuration {
 namespace {
@@ -15,8 +19,47 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 Error TimedOut(const std::string& filePath, const std::string& lockPath, std::chrono::milliseconds wait) {
-  return Error("lock " + filePath + ": another process has held " + lockPath + " for more than " +
-               std::to_string(wait.count()) + " ms");
+  return Error("lock " + EscapeControls(filePath) + ": another process has held " + EscapeControls(lockPath) +
+               " for more than " + std::to_string(wait.count()) + " ms");
+}
+
+Error Interrupted(const std::string& filePath, const std::string& lockPath) {
+  return Error("lock " + EscapeControls(filePath) + ": interrupted while waiting for " + EscapeControls(lockPath));
+}
+
+// What stands at the lock file's name instead of a regular file, or "" when
+// nothing does (or a regular file does).
+std::string NotAFile(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return "";
+  if (S_ISLNK(info.st_mode)) return "is a symbolic link, not a regular file";
+  if (S_ISDIR(info.st_mode)) return "is a directory, not a regular file";
+  return "is not a regular file";
+}
+
+Error NotARegularFile(const std::string& lockPath, const std::string& what) {
+  return Error("lock file " + EscapeControls(lockPath) + " " + what);
+}
+
+// Opens the lock file, creating it when missing. Only a regular file at that
+// name will do: O_NOFOLLOW refuses a link rather than creating or opening
+// whatever it points to, and O_NONBLOCK keeps a FIFO or a device planted there
+// from holding the open.
+Result<UniqueFd> OpenLockFile(const std::string& filePath, const std::string& lockPath) {
+  UniqueFd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+  if (!fd.valid()) {
+    const int failure = errno;
+    struct stat info {};
+    if (::lstat(lockPath.c_str(), &info) == 0) {
+      if (const std::string what = NotAFile(info); !what.empty()) return std::unexpected(NotARegularFile(lockPath, what));
+    }
+    // Otherwise the folder is at fault, and a folder where the lock file cannot
+    // be made would not take the new file either: report against the file.
+    return std::unexpected(SystemError("open", filePath, failure));
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return std::unexpected(SystemError("stat", lockPath, errno));
+  if (const std::string what = NotAFile(info); !what.empty()) return std::unexpected(NotARegularFile(lockPath, what));
+  return fd;
 }
 
 }  // namespace
@@ -24,9 +67,7 @@ Error TimedOut(const std::string& filePath, const std::string& lockPath, std::ch
 FileLock::FileLock(std::string filePath, std::chrono::milliseconds wait)
     : filePath_(std::move(filePath)), wait_(wait) {}
 
-FileLock::~FileLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
+FileLock::~FileLock() = default;
 
 FileLock::Held& FileLock::Held::operator=(Held&& other) noexcept {
   if (this != &other) {
@@ -41,52 +82,45 @@ void FileLock::Held::Release() {
   lock_ = nullptr;
 }
 
-Result<FileLock::Held> FileLock::Acquire() {
-  const Clock::time_point deadline = Clock::now() + wait_;
-  if (!threads_.try_lock_until(deadline)) {
-    return std::unexpected(TimedOut(filePath_, filePath_ + ".lock", wait_));
-  }
+Result<FileLock::Held> FileLock::Acquire() { return Acquire(wait_); }
+
+Result<FileLock::Held> FileLock::Acquire(std::chrono::milliseconds wait) {
+  const Clock::time_point deadline = Clock::now() + wait;
+  const std::string lockPath = filePath_ + ".lock";
+  if (!threads_.try_lock_until(deadline)) return std::unexpected(TimedOut(filePath_, lockPath, wait));
   if (depth_ > 0) {
     ++depth_;
     return Held(this);
   }
 
-  // Beside the file the links lead to, where every writer of that file looks.
-  const auto target = ResolveSymbolicLinks(filePath_);
-  if (!target) {
+  // Beside the file's own name, not beside the file a link leads to: the lock
+  // file is created in the host's folder and nowhere else.
+  auto opened = OpenLockFile(filePath_, lockPath);
+  if (!opened) {
     threads_.unlock();
-    return std::unexpected(target.error());
+    return std::unexpected(opened.error());
   }
-  const std::string lockPath = *target + ".lock";
-  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    // The lock file is an implementation detail, and a directory where it cannot
-    // be made would not take the new file either: report against the file.
-    const int failure = errno;
-    threads_.unlock();
-    return std::unexpected(SystemError("open", filePath_, failure));
-  }
+  UniqueFd fd = std::move(*opened);
   // flock cannot wait with a time limit: try, and back off between tries so a
   // waiter costs next to nothing while the holder finishes.
   std::chrono::milliseconds pause{1};
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) break;
     const int failure = errno;
-    if (failure != EWOULDBLOCK && failure != EINTR) {
-      ::close(fd);
-      threads_.unlock();
-      return std::unexpected(SystemError("lock", lockPath, failure));
-    }
+    std::optional<Error> refused;
+    if (failure != EWOULDBLOCK && failure != EINTR) refused = SystemError("lock", lockPath, failure);
     const Clock::time_point now = Clock::now();
-    if (now >= deadline) {
-      ::close(fd);
+    if (!refused && now >= deadline) refused = TimedOut(filePath_, lockPath, wait);
+    // A Ctrl-C held while a refresh is prepared ends the wait, not the run's last chance to store.
+    if (!refused && PendingInterrupt() != 0) refused = Interrupted(filePath_, lockPath);
+    if (refused) {
       threads_.unlock();
-      return std::unexpected(TimedOut(filePath_, lockPath, wait_));
+      return std::unexpected(std::move(*refused));
     }
     std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
     pause = std::min(pause * 2, std::chrono::milliseconds{50});
   }
-  fd_ = fd;
+  fd_ = std::move(fd);
   depth_ = 1;
   return Held(this);
 }
@@ -95,8 +129,7 @@ void FileLock::Release() {
   if (--depth_ == 0) {
     // Closing the descriptor drops the flock. The lock file stays: removing it
     // would let a waiter lock a file that a newcomer no longer sees.
-    ::close(fd_);
-    fd_ = -1;
+    fd_.Reset();
   }
   threads_.unlock();
 }

@@ -1,6 +1,6 @@
 // An exclusive lock on a configuration file that other processes share: flock
-// on "<file>.lock" beside the file. The kernel drops the lock of a process that
-// ends, so a holder that dies never blocks the next run.
+// on "<file>.lock" beside the file, in the host's folder. The kernel drops the
+// lock of a process that ends, so a holder that dies never blocks the next run.
 #pragma once
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "hostlib/common/error.hpp"
+#include "hostlib/common/unique_fd.hpp"
 
 namespace vantle::configuration {
 
@@ -17,7 +18,7 @@ inline constexpr std::chrono::milliseconds kLockWait{5000};
 
 class FileLock {
  public:
-  // Locks the file at `filePath` (through any symbolic link) for `wait` at most.
+  // Locks the file at `filePath`, waiting `wait` at most for another holder.
   explicit FileLock(std::string filePath, std::chrono::milliseconds wait = kLockWait);
   ~FileLock();
   FileLock(const FileLock&) = delete;
@@ -42,8 +43,14 @@ class FileLock {
   // Takes the lock, waiting a bounded time for another holder. Re-entrant: a
   // thread that holds it may take it again (a token refresh holds the lock
   // while it saves the new tokens). Other threads of this process wait as other
-  // processes do.
+  // processes do. The lock file is opened without following a symbolic link and
+  // created only where the file's name is: a link, a folder or anything else
+  // that is not a regular file at "<file>.lock" is an error naming it, so nothing
+  // is ever created or opened elsewhere through that name. A wait stops early
+  // when an interrupt is pending (hostlib/common/interrupt_hold.hpp).
   Result<Held> Acquire();
+  // The same, waiting `wait` at most instead of the lock's own figure.
+  Result<Held> Acquire(std::chrono::milliseconds wait);
 
  private:
   void Release();
@@ -52,7 +59,7 @@ class FileLock {
   std::chrono::milliseconds wait_;
   std::recursive_timed_mutex threads_;
   int depth_ = 0;  // how often the holding thread took the lock
-  int fd_ = -1;    // the open lock file while held
+  UniqueFd fd_;    // the open lock file while held
 };
 
 }  // namespace vantle::configuration

@@ -102,15 +102,28 @@ class ReadWriter : public Reader {
   virtual void ClearSession() = 0;
   virtual void ClearAPIInfo() = 0;
 
-  // A token refresh shared with other processes, so that several of them whose
-  // token expired at once spend the refresh token once. `refresh` runs holding
-  // the lock of the file with the token pair (VT for IAM, Cloud Foundry for
-  // UAA) and stores the new tokens through the setters. But when that file
-  // already holds another pair than the store has in memory, another process
-  // has refreshed meanwhile: the store takes the file's pair and `refresh` does
-  // not run. A lock that cannot be had is returned as the error.
-  virtual Status RefreshIAMTokensOnce(const std::function<Status()>& refresh) = 0;
-  virtual Status RefreshUAATokensOnce(const std::function<Status()>& refresh) = 0;
+  // A new pair from a token server, stored with one write of its file (the IAM
+  // pairs: one write of the VT file, then one of the Cloud Foundry file).
+  virtual void SetUAATokens(const TokenPair& tokens) = 0;
+  virtual void SetIAMTokens(const IAMTokenPairs& tokens) = 0;
+
+  // A token refresh that cannot lose the login, shared with other processes so
+  // that several of them whose token expired at once spend the refresh token
+  // once. Before `refresh` runs, under the lock of each file that will hold new
+  // tokens (VT then Cloud Foundry for IAM, Cloud Foundry for UAA), the file's
+  // next content is made ready with room for the new pair. `refresh` gets the
+  // refresh token the file holds and returns the new pair, which is then
+  // stored with one write of each file before the locks are let go; Ctrl-C and
+  // SIGTERM wait for that. When the file already holds another access token
+  // than the one in memory (the one that was refused), another process has
+  // refreshed meanwhile: the store takes the file's tokens and `refresh` does
+  // not run. What keeps the new pair from being stored (a lock that cannot be
+  // had, a lock file that is not a file, a folder or disk without room) goes to
+  // the error callback and is returned, and `refresh` does not run.
+  using UAARefresh = std::function<Result<TokenPair>(const std::string& refreshToken)>;
+  using IAMRefresh = std::function<Result<IAMTokenPairs>(const std::string& refreshToken)>;
+  virtual Status RefreshUAATokensOnce(const UAARefresh& refresh) = 0;
+  virtual Status RefreshIAMTokensOnce(const IAMRefresh& refresh) = 0;
 };
 
 }  // namespace vantle::configuration

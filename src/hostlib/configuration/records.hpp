@@ -46,6 +46,20 @@ struct SpaceFields {
   bool operator==(const SpaceFields&) const = default;
 };
 
+// One token server's pair as the files keep it: the access token with its type
+// in front ("bearer <token>") and the refresh token. Both are stored together.
+struct TokenPair {
+  std::string AccessToken;
+  std::string RefreshToken;
+  bool operator==(const TokenPair&) const = default;
+};
+
+// An IAM token answer: the IAM pair (VT file) and the UAA pair (Cloud Foundry file).
+struct IAMTokenPairs {
+  TokenPair IAM;
+  TokenPair UAA;
+};
+
 // Decoded from the IAM access token, never stored.
 struct AccountsInfo {
   std::string AccountID;     // "bss"

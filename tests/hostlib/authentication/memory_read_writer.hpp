@@ -16,6 +16,8 @@ class MemoryReadWriter : public vantle::configuration::ReadWriter {
   using PluginRepo = vantle::configuration::PluginRepo;
   using OrganizationFields = vantle::configuration::OrganizationFields;
   using SpaceFields = vantle::configuration::SpaceFields;
+  using TokenPair = vantle::configuration::TokenPair;
+  using IAMTokenPairs = vantle::configuration::IAMTokenPairs;
 
   std::map<std::string, std::string> values;  // by getter name, e.g. "UAAToken"
   std::vector<std::string> writes;            // "SetUAAToken=bearer x", ...
@@ -100,9 +102,32 @@ class MemoryReadWriter : public vantle::configuration::ReadWriter {
   void SetSSLDisabled(bool) override { writes.push_back("SetSSLDisabled"); }
   void ClearSession() override { writes.push_back("ClearSession"); }
   void ClearAPIInfo() override { writes.push_back("ClearAPIInfo"); }
-  // No other process shares this store: the refresh always runs.
-  vantle::Status RefreshIAMTokensOnce(const std::function<vantle::Status()>& refresh) override { return refresh(); }
-  vantle::Status RefreshUAATokensOnce(const std::function<vantle::Status()>& refresh) override { return refresh(); }
+  // One entry per file write: "SetUAATokens=<access>|<refresh>".
+  void SetUAATokens(const TokenPair& tokens) override {
+    values["UAAToken"] = tokens.AccessToken;
+    values["UAARefreshToken"] = tokens.RefreshToken;
+    writes.push_back("SetUAATokens=" + tokens.AccessToken + "|" + tokens.RefreshToken);
+  }
+  void SetIAMTokens(const IAMTokenPairs& tokens) override {
+    values["IAMToken"] = tokens.IAM.AccessToken;
+    values["IAMRefreshToken"] = tokens.IAM.RefreshToken;
+    writes.push_back("SetIAMTokens=" + tokens.IAM.AccessToken + "|" + tokens.IAM.RefreshToken);
+    SetUAATokens(tokens.UAA);
+  }
+  // No other process shares this store: the refresh always runs, with the
+  // stored refresh token, and its pair is stored as the setters store it.
+  vantle::Status RefreshIAMTokensOnce(const IAMRefresh& refresh) override {
+    auto tokens = refresh(Get("IAMRefreshToken"));
+    if (!tokens) return std::unexpected(tokens.error());
+    SetIAMTokens(*tokens);
+    return {};
+  }
+  vantle::Status RefreshUAATokensOnce(const UAARefresh& refresh) override {
+    auto tokens = refresh(Get("UAARefreshToken"));
+    if (!tokens) return std::unexpected(tokens.error());
+    SetUAATokens(*tokens);
+    return {};
+  }
 };
 
 }  // namespace corvel::testing

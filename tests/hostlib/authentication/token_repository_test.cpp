@@ -91,7 +91,7 @@ TEST_F(UAATest, RefreshSendsTheGrantAndStoresTheNewTokens) {
   EXPECT_EQ(SeenHeader(seen, "Authorization"), "Basic Y2Y6");
   EXPECT_EQ(SeenHeader(seen, "Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(SeenHeader(seen, "Accept"), "application/json");
-  EXPECT_EQ(config.writes, (std::vector<std::string>{"SetUAAToken=bearer new-access", "SetUAARefreshToken=new-refresh"}));
+  EXPECT_EQ(config.writes, (std::vector<std::string>{"SetUAATokens=bearer new-access|new-refresh"}));
   EXPECT_EQ(config.Get("IAMToken"), "Bearer iam-access");
   EXPECT_EQ(config.Get("IAMRefreshToken"), "iam-refresh");
 }
@@ -230,8 +230,8 @@ TEST_F(IAMTest, RefreshReplacesBothTokenPairsInOrder) {
   EXPECT_EQ(SeenHeader(seen, "Authorization"),
             "Basic " + base64::StdEncode("vt:" + std::string(vantle::settings::IAMClientSecret)));
   EXPECT_EQ(SeenHeader(seen, "Content-Type"), "application/x-www-form-urlencoded");
-  EXPECT_EQ(config.writes, (std::vector<std::string>{"SetIAMToken=Bearer A", "SetIAMRefreshToken=R",
-                                                     "SetUAAToken=Bearer UA", "SetUAARefreshToken=UR"}));
+  // Each pair in one write of its file: the IAM pair, then the UAA pair.
+  EXPECT_EQ(config.writes, (std::vector<std::string>{"SetIAMTokens=Bearer A|R", "SetUAATokens=Bearer UA|UR"}));
 }
 
 TEST_F(IAMTest, AReplyWithoutUAATokensStoresTheTypeAlone) {

@@ -3,10 +3,14 @@
 // alone; a token refresh is skipped when another writer stored new tokens.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +22,7 @@
 #include "hostlib/configuration/core_config.hpp"
 #include "hostlib/configuration/disk_persistor.hpp"
 #include "hostlib/configuration/file_lock.hpp"
+#include "robustness/child_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantle::configuration {
@@ -150,77 +155,302 @@ TEST_F(SharedFileTest, ALockHeldElsewhereLeavesTheFileAloneAndTheChangeInMemory)
   EXPECT_EQ(errors_.size(), 1u);
 }
 
-TEST_F(SharedFileTest, TheLockIsTakenBesideTheFileALinkLeadsTo) {
+// The lock file is made in the host's folder, beside the file's own name, even
+// when that name is a link to a file kept elsewhere.
+TEST_F(SharedFileTest, TheLockStaysBesideTheFilesNameWhenTheFileIsALink) {
   fs::create_directories(dir_ / "elsewhere");
   fs::rename(cf(), dir_ / "elsewhere" / "cf.json");
   fs::create_symlink(dir_ / "elsewhere" / "cf.json", cf());
   auto store = Open(kShortWait);
   ASSERT_EQ(store->UAAToken(), "bearer old");
   {
-    ForeignHolder holder(dir_ / "elsewhere" / "cf.json.lock");
+    ForeignHolder holder(cf().string() + ".lock");
     store->SetUAAToken("bearer new");
     EXPECT_EQ(errors_.size(), 1u);
   }
   store->SetUAAToken("bearer newer");
   EXPECT_TRUE(fs::is_symlink(cf()));
   EXPECT_EQ(json::parse(ReadFile(dir_ / "elsewhere" / "cf.json"))["AccessToken"], "bearer newer");
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere" / "cf.json.lock"));
 }
 
-TEST_F(SharedFileTest, ARefreshIsSkippedWhenTheFileHoldsOtherTokens) {
+// The new pairs the refreshes of these tests bring.
+const TokenPair kNewUAAPair{"bearer new", "refresh-new"};
+const IAMTokenPairs kNewIAMPairs{{"Bearer iam-new", "iam-refresh-new"}, {"bearer uaa-new", "uaa-refresh-new"}};
+
+TEST_F(SharedFileTest, ARefreshTakesTheNewAccessTokenAnotherWriterStoredInsteadOfSpendingItsOwn) {
   auto store = Open();
   ASSERT_EQ(store->UAAToken(), "bearer old");
   ASSERT_EQ(store->IAMToken(), "Bearer iam-old");
   EditFile(cf(), [](json& c) { c["AccessToken"] = "bearer theirs"; c["RefreshToken"] = "refresh-theirs"; });
-  EditFile(vt(), [](json& c) { c["IAMRefreshToken"] = "iam-refresh-theirs"; });
+  EditFile(vt(), [](json& c) { c["IAMToken"] = "Bearer iam-theirs"; c["IAMRefreshToken"] = "iam-refresh-theirs"; });
 
   int refreshes = 0;
-  const auto refresh = [&] {
+  EXPECT_TRUE(store->RefreshUAATokensOnce([&](const std::string&) -> Result<TokenPair> {
     ++refreshes;
-    return Status{};
-  };
-  EXPECT_TRUE(store->RefreshUAATokensOnce(refresh));
-  EXPECT_TRUE(store->RefreshIAMTokensOnce(refresh));
+    return kNewUAAPair;
+  }));
+  EXPECT_TRUE(store->RefreshIAMTokensOnce([&](const std::string&) -> Result<IAMTokenPairs> {
+    ++refreshes;
+    return kNewIAMPairs;
+  }));
 
   EXPECT_EQ(refreshes, 0);
   EXPECT_EQ(store->UAAToken(), "bearer theirs");
   EXPECT_EQ(store->UAARefreshToken(), "refresh-theirs");
+  EXPECT_EQ(store->IAMToken(), "Bearer iam-theirs");
   EXPECT_EQ(store->IAMRefreshToken(), "iam-refresh-theirs");
+  EXPECT_TRUE(errors_.empty());
 }
 
-TEST_F(SharedFileTest, ARefreshRunsUnderTheLockWhenTheFileHoldsTheSameTokens) {
+// The file holds a refresh token other than the one in memory, but still the
+// access token that was refused: taking that token again would only be
+// refused again. The refresh runs, with the refresh token the file holds.
+TEST_F(SharedFileTest, ARefreshRunsWhenTheFileStillHoldsTheRefusedAccessToken) {
+  auto store = Open();
+  ASSERT_EQ(store->UAAToken(), "bearer old");
+  ASSERT_EQ(store->IAMToken(), "Bearer iam-old");
+  EditFile(cf(), [](json& c) { c["RefreshToken"] = "refresh-theirs"; });
+  EditFile(vt(), [](json& c) { c["IAMRefreshToken"] = "iam-refresh-theirs"; });
+
+  std::vector<std::string> sent;
+  EXPECT_TRUE(store->RefreshUAATokensOnce([&](const std::string& refreshToken) -> Result<TokenPair> {
+    sent.push_back(refreshToken);
+    return kNewUAAPair;
+  }));
+  EXPECT_TRUE(store->RefreshIAMTokensOnce([&](const std::string& refreshToken) -> Result<IAMTokenPairs> {
+    sent.push_back(refreshToken);
+    return kNewIAMPairs;
+  }));
+
+  EXPECT_EQ(sent, (std::vector<std::string>{"refresh-theirs", "iam-refresh-theirs"}));
+  const json cfFile = json::parse(ReadFile(cf()));
+  EXPECT_EQ(cfFile["AccessToken"], "bearer uaa-new");
+  EXPECT_EQ(cfFile["RefreshToken"], "uaa-refresh-new");
+  const json vtFile = json::parse(ReadFile(vt()));
+  EXPECT_EQ(vtFile["IAMToken"], "Bearer iam-new");
+  EXPECT_EQ(vtFile["IAMRefreshToken"], "iam-refresh-new");
+  EXPECT_EQ(store->UAAToken(), "bearer uaa-new");
+  EXPECT_TRUE(errors_.empty());
+}
+
+// Counts the names renamed into a folder: each save of a configuration file
+// is one rename of its temporary file over it.
+class RenameWatch {
+ public:
+  explicit RenameWatch(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO), 0);
+  }
+  ~RenameWatch() { ::close(fd_); }
+  RenameWatch(const RenameWatch&) = delete;
+  RenameWatch& operator=(const RenameWatch&) = delete;
+
+  // How often each name was the target of a rename so far.
+  std::map<std::string, int> Renamed() {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        ++renamed_[event->name];
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return renamed_;
+  }
+
+ private:
+  int fd_;
+  std::map<std::string, int> renamed_;
+};
+
+// The temporary files beside `file` ("." + its name + ".tmp-...").
+std::vector<fs::path> TemporaryFilesBeside(const fs::path& file) {
+  std::vector<fs::path> found;
+  const std::string prefix = "." + file.filename().string() + ".tmp-";
+  for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+    if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+  }
+  return found;
+}
+
+bool HeldByAnother(const fs::path& file) {
+  const int fd = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;  // no lock file: never locked
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return held;
+}
+
+TEST_F(SharedFileTest, AUAARefreshIsMadeReadyUnderTheLockAndStoredWithOneWrite) {
   auto store = Open(kShortWait);
   ASSERT_EQ(store->UAAToken(), "bearer old");
   EditFile(cf(), [](json& c) { c["SpaceFields"]["Name"] = "renamed"; });
+  const auto sizeBefore = fs::file_size(cf());
+  RenameWatch watch(dir_.path());
 
-  const Status refreshed = store->RefreshUAATokensOnce([&] {
-    // Held: another writer is kept out for the whole refresh.
-    const int fd = ::open((cf().string() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
-    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    ::close(fd);
-    store->SetUAAToken("bearer new");  // the store's own setter takes the lock again
-    store->SetUAARefreshToken("refresh-new");
-    return Status{};
+  const Status refreshed = store->RefreshUAATokensOnce([&](const std::string& refreshToken) -> Result<TokenPair> {
+    EXPECT_EQ(refreshToken, "refresh-old");
+    // Before the token goes out, the file's next content has its room on the
+    // disk, and another writer is kept out until the new pair is stored.
+    const auto prepared = TemporaryFilesBeside(cf());
+    EXPECT_EQ(prepared.size(), 1u);
+    for (const fs::path& file : prepared) EXPECT_GT(fs::file_size(file), sizeBefore);
+    EXPECT_TRUE(HeldByAnother(cf()));
+    return kNewUAAPair;
   });
 
-  ASSERT_TRUE(refreshed);
+  ASSERT_TRUE(refreshed) << refreshed.error().message;
   EXPECT_TRUE(errors_.empty());
   const json file = json::parse(ReadFile(cf()));
   EXPECT_EQ(file["AccessToken"], "bearer new");
   EXPECT_EQ(file["RefreshToken"], "refresh-new");
   EXPECT_EQ(file["SpaceFields"]["Name"], "renamed");
+  // Both tokens came with one replacement of the file: no reader ever saw
+  // the new access token beside the spent refresh token.
+  EXPECT_EQ(watch.Renamed(), (std::map<std::string, int>{{"cf.json", 1}}));
+  EXPECT_TRUE(TemporaryFilesBeside(cf()).empty());
+  EXPECT_FALSE(HeldByAnother(cf()));
 }
 
-TEST_F(SharedFileTest, ARefreshWhoseLockCannotBeHadFailsWithoutRunning) {
+TEST_F(SharedFileTest, AnIAMRefreshMakesBothFilesReadyAndWritesEachOnce) {
+  auto store = Open(kShortWait);
+  ASSERT_EQ(store->IAMToken(), "Bearer iam-old");
+  RenameWatch watch(dir_.path());
+
+  const Status refreshed = store->RefreshIAMTokensOnce([&](const std::string& refreshToken) -> Result<IAMTokenPairs> {
+    EXPECT_EQ(refreshToken, "iam-refresh-old");
+    EXPECT_EQ(TemporaryFilesBeside(vt()).size(), 1u);
+    EXPECT_EQ(TemporaryFilesBeside(cf()).size(), 1u);
+    EXPECT_TRUE(HeldByAnother(vt()));
+    EXPECT_TRUE(HeldByAnother(cf()));
+    return kNewIAMPairs;
+  });
+
+  ASSERT_TRUE(refreshed) << refreshed.error().message;
+  EXPECT_EQ(watch.Renamed(), (std::map<std::string, int>{{"cf.json", 1}, {"config.json", 1}}));
+  const json vtFile = json::parse(ReadFile(vt()));
+  EXPECT_EQ(vtFile["IAMToken"], "Bearer iam-new");
+  EXPECT_EQ(vtFile["IAMRefreshToken"], "iam-refresh-new");
+  EXPECT_EQ(vtFile["Region"], "us-south");
+  const json cfFile = json::parse(ReadFile(cf()));
+  EXPECT_EQ(cfFile["AccessToken"], "bearer uaa-new");
+  EXPECT_EQ(cfFile["RefreshToken"], "uaa-refresh-new");
+  EXPECT_EQ(store->IAMToken(), "Bearer iam-new");
+  EXPECT_EQ(store->UAARefreshToken(), "uaa-refresh-new");
+}
+
+TEST_F(SharedFileTest, AFailedRefreshLeavesTheFilesAsTheyWere) {
   auto store = Open(kShortWait);
   ASSERT_EQ(store->UAAToken(), "bearer old");
-  ForeignHolder holder(cf().string() + ".lock");
-  bool ran = false;
-  const Status refreshed = store->RefreshUAATokensOnce([&] {
-    ran = true;
-    return Status{};
-  });
-  EXPECT_FALSE(refreshed);
-  EXPECT_FALSE(ran);
+  const std::string before = ReadFile(cf());
+  const Status refreshed = store->RefreshUAATokensOnce(
+      [](const std::string&) -> Result<TokenPair> { return Fail("Invalid token: expired"); });
+  ASSERT_FALSE(refreshed);
+  EXPECT_EQ(refreshed.error().message, "Invalid token: expired");
+  EXPECT_EQ(ReadFile(cf()), before);
+  EXPECT_TRUE(TemporaryFilesBeside(cf()).empty());
+  EXPECT_FALSE(HeldByAnother(cf()));
+  EXPECT_TRUE(errors_.empty());  // the caller reports it, not the store
+}
+
+// Whatever keeps the new pair from being stored ends the refresh before the
+// token is sent, with the reason; the files stay as they were.
+struct UnpreparedCase {
+  const char* name;
+  // Sets the fault up in the test's folder; what it returns lives until the end.
+  std::function<std::shared_ptr<void>(const fs::path& dir)> arrange;
+  bool iam;                // an IAM refresh (both files) rather than a UAA one
+  const char* reasonPart;  // found in the error
+};
+
+void PrintTo(const UnpreparedCase& c, std::ostream* out) { *out << c.name; }
+
+class RefreshNotSentTest : public SharedFileTest, public ::testing::WithParamInterface<UnpreparedCase> {};
+
+TEST_P(RefreshNotSentTest, TheTokenIsNotSentAndTheReasonIsGiven) {
+  const UnpreparedCase& c = GetParam();
+  auto store = Open(kShortWait);
+  ASSERT_EQ(store->UAAToken(), "bearer old");
+  ASSERT_EQ(store->IAMToken(), "Bearer iam-old");
+  const std::string cfBefore = ReadFile(cf());
+  const std::string vtBefore = ReadFile(vt());
+  const std::shared_ptr<void> fault = c.arrange(dir_.path());
+
+  bool sent = false;
+  Status refreshed;
+  if (c.iam) {
+    refreshed = store->RefreshIAMTokensOnce([&](const std::string&) -> Result<IAMTokenPairs> {
+      sent = true;
+      return kNewIAMPairs;
+    });
+  } else {
+    refreshed = store->RefreshUAATokensOnce([&](const std::string&) -> Result<TokenPair> {
+      sent = true;
+      return kNewUAAPair;
+    });
+  }
+
+  EXPECT_FALSE(sent);
+  ASSERT_FALSE(refreshed);
+  EXPECT_NE(refreshed.error().message.find(c.reasonPart), std::string::npos) << refreshed.error().message;
+  ASSERT_EQ(errors_.size(), 1u);  // and the store's callback heard of it
+  EXPECT_EQ(errors_[0], refreshed.error().message);
+  EXPECT_EQ(ReadFile(cf()), cfBefore);
+  EXPECT_EQ(ReadFile(vt()), vtBefore);
+  EXPECT_TRUE(TemporaryFilesBeside(cf()).empty());
+  EXPECT_TRUE(TemporaryFilesBeside(vt()).empty());
+  EXPECT_FALSE(fs::exists(dir_ / "planted"));  // nothing made where a link points
+  EXPECT_FALSE(HeldByAnother(vt()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefreshNotSentTest,
+    ::testing::Values(
+        UnpreparedCase{"LockHeldElsewhere",
+                       [](const fs::path& dir) -> std::shared_ptr<void> {
+                         return std::make_shared<ForeignHolder>(dir / "cf.json.lock");
+                       },
+                       false, "cf.json.lock for more than 200 ms"},
+        UnpreparedCase{"LockFileIsADanglingLink",
+                       [](const fs::path& dir) -> std::shared_ptr<void> {
+                         fs::create_symlink(dir / "planted", dir / "cf.json.lock");
+                         return nullptr;
+                       },
+                       false, "cf.json.lock is a symbolic link, not a regular file"},
+        // The VT file is made ready first; the Cloud Foundry file then fails,
+        // and the VT file's preparation is undone before anything is sent.
+        UnpreparedCase{"SecondFileOfAnIAMRefresh",
+                       [](const fs::path& dir) -> std::shared_ptr<void> {
+                         fs::create_directory(dir / "cf.json.lock");
+                         return nullptr;
+                       },
+                       true, "cf.json.lock is a directory, not a regular file"}),
+    [](const ::testing::TestParamInfo<UnpreparedCase>& info) { return std::string(info.param.name); });
+
+// A file-size limit stands for a disk that is almost full: the file may grow a
+// little, but not by the room a new pair is given.
+TEST_F(SharedFileTest, ARefreshWhoseFileCannotGetRoomIsNotSent) {
+  const auto limit = static_cast<off_t>(fs::file_size(cf()) + 512);
+  const std::string before = ReadFile(cf());
+  const corvel::testing::ChildOutcome outcome = corvel::testing::RunInChild(
+      [&] {
+        auto store = Open(kShortWait);
+        bool sent = false;
+        const Status refreshed = store->RefreshUAATokensOnce([&](const std::string&) -> Result<TokenPair> {
+          sent = true;
+          return kNewUAAPair;
+        });
+        return std::string(sent ? "sent; " : "not sent; ") + (refreshed ? "stored" : refreshed.error().message);
+      },
+      {.fileSizeLimit = limit});
+
+  ASSERT_TRUE(outcome.exitedNormally);
+  EXPECT_EQ(outcome.output, "not sent; write " + cf().string() + ": file too large");
+  EXPECT_EQ(ReadFile(cf()), before);
+  EXPECT_TRUE(TemporaryFilesBeside(cf()).empty());
 }
 
 TEST(FileLock, IsReEntrantForItsThreadAndExclusiveForOthers) {
