@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,12 @@ TEST(StandInSockets, AcceptedConnectionsSendAtOnceAndTheListenerQueuesBursts) {
       tcp_info info{};
       socklen_t size = sizeof info;
       ASSERT_EQ(::getsockopt(socket.fd, IPPROTO_TCP, TCP_INFO, &info, &size), 0);
+      // qemu-user passes TCP_INFO on as an int option: only its first 4 bytes come back.
+      if (size < offsetof(tcp_info, tcpi_sacked) + sizeof info.tcpi_sacked) {
+        std::cout << "[  NOTE    ] the backlog is not checked: TCP_INFO returned " << size
+                  << " bytes (under qemu-user the emulator cuts it to an int)\n";
+        continue;
+      }
       EXPECT_GE(info.tcpi_sacked, 128u);
     } else {
       ++accepted;
