@@ -21,57 +21,40 @@ class TreeReader {
   bool string(Json::string_t& value) { return Add(std::move(value)); }
   bool binary(Json::binary_t& value) { return Add(Json::binary(std::move(value))); }
   bool start_object(std::size_t) {
-    frames_.emplace_back();
+    nodes_.OpenObject();
     return true;
   }
   bool key(Json::string_t& key) {
-    frames_.back().key = std::move(key);
+    nodes_.Key(std::move(key));
     return true;
   }
   bool end_object() {
-    Json object = frames_.back().members.Take();
-    frames_.pop_back();
-    return Add(std::move(object));
+    nodes_.Close();
+    return true;
   }
   bool start_array(std::size_t) {
-    frames_.emplace_back();
-    frames_.back().array = Json::array();
+    nodes_.OpenArray();
     return true;
   }
   bool end_array() {
-    Json array = std::move(frames_.back().array);
-    frames_.pop_back();
-    return Add(std::move(array));
+    nodes_.Close();
+    return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
     error_ = error.what();
     return false;
   }
 
-  Json& root() { return root_; }
+  Json& root() { return nodes_.Root(); }
   const std::string& error() const { return error_; }
 
  private:
-  struct Frame {
-    Json array;  // an array being read; null while an object is
-    std::string key;
-    vantle::json::OrderedMembers members;
-  };
-
   bool Add(Json value) {
-    if (frames_.empty()) {
-      root_ = std::move(value);
-    } else if (Frame& top = frames_.back(); top.array.is_array()) {
-      top.array.push_back(std::move(value));
-    } else {
-      // A key given twice keeps its first place and its last value.
-      top.members.Add(std::move(top.key), std::move(value));
-    }
+    nodes_.Add(std::move(value));
     return true;
   }
 
-  std::vector<Frame> frames_;
-  Json root_;
+  vantle::json::OpenNodes nodes_;
   std::string error_;
 };
 

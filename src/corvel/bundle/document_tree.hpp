@@ -20,6 +20,7 @@ using Tree = nlohmann::ordered_json;
 enum class DocumentFormat { Json, Yaml };
 
 using vantle::json::AppendMember;
+using vantle::json::OpenNodes;
 using vantle::json::OrderedMembers;
 using vantle::json::ReserveMembers;
 

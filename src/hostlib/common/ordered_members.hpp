@@ -72,6 +72,51 @@ class OrderedMembers {
   std::vector<std::pair<std::string, Object>> members_;
 };
 
+// The nodes a reader has opened and not yet closed, innermost last, for
+// readers that build an ordered tree from a parser's events: a value goes into
+// the innermost array or object, a closed node into the one around it, and the
+// outermost into the root. Objects gather their members in OrderedMembers.
+class OpenNodes {
+ public:
+  using Object = nlohmann::ordered_json;
+
+  std::size_t Depth() const { return frames_.size(); }
+  void OpenObject() { frames_.emplace_back(); }
+  void OpenArray() {
+    frames_.emplace_back();
+    frames_.back().array = Object::array();
+  }
+  // The key of the innermost object's next member.
+  void Key(std::string key) { frames_.back().key = std::move(key); }
+  void Add(Object value) {
+    if (frames_.empty()) {
+      root_ = std::move(value);
+    } else if (Frame& top = frames_.back(); top.array.is_array()) {
+      top.array.push_back(std::move(value));
+    } else {
+      top.members.Add(std::move(top.key), std::move(value));
+    }
+  }
+  // Closes the innermost node, which goes where a value would.
+  void Close() {
+    Frame& top = frames_.back();
+    Object value = top.array.is_array() ? std::move(top.array) : top.members.Take();
+    frames_.pop_back();
+    Add(std::move(value));
+  }
+  Object& Root() { return root_; }
+
+ private:
+  struct Frame {
+    Object array;  // an array being read; null while an object is
+    std::string key;
+    OrderedMembers members;
+  };
+
+  std::vector<Frame> frames_;
+  Object root_;
+};
+
 // Adds `key` at the end of `object`, which must not hold it yet, without the
 // tree's look-up. Reserve the object's storage first when adding many.
 inline void AppendMember(nlohmann::ordered_json& object, std::string key, nlohmann::ordered_json value) {
