@@ -4,6 +4,7 @@
 #include <set>
 
 #include "document_parser.hpp"
+#include "json_text.hpp"
 #include "openapi_validator.hpp"
 
 namespace corvel::devservice {
@@ -120,6 +121,40 @@ TEST(DocumentParser, TypesYamlScalarsLikeJson) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : tree.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"}));
+}
+
+// The stand-in reads documents with a builder of its own; what it builds, and
+// what it says of a text that is no JSON, are the JSON library's own.
+TEST(DocumentParser, ReadsJsonAsTheLibraryDoes) {
+  const std::string texts[] = {
+      R"({"b": 1, "a": [true, null, {"z": 1.5, "y": -2}], "c": {"n": 18446744073709551615}})",
+      R"({"k": 1, "other": 2, "k": {"last": true}})",  // a repeated key: first place, last value
+      R"({"a": 1} x)", R"({"a": )", R"({"a": 1e999})", "[1, 2,]", "",
+  };
+  for (const std::string& text : texts) {
+    const auto read = ParseJson(text);
+    try {
+      const Json expected = Json::parse(text);
+      ASSERT_TRUE(read) << text << ": " << read.error().message;
+      EXPECT_EQ(read->dump(), expected.dump()) << text;
+    } catch (const Json::exception& error) {
+      ASSERT_FALSE(read) << text;
+      EXPECT_EQ(read.error().message, error.what()) << text;
+    }
+  }
+}
+
+TEST(DocumentParser, ARepeatedYamlKeyKeepsItsFirstPlaceAndItsLastValue) {
+  std::string text = "k: 1\n";
+  for (int i = 0; i < 20; ++i) text += "m" + std::to_string(i) + ": " + std::to_string(i) + "\n";
+  text += "k: 2\nm3: x\n";
+  const auto parsed = ParseDocument(text);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->tree.size(), 21u);
+  EXPECT_EQ(parsed->tree.begin().key(), "k");
+  EXPECT_EQ(parsed->tree["k"], 2);
+  EXPECT_EQ(parsed->tree["m3"], "x");
+  EXPECT_EQ(std::next(parsed->tree.begin(), 4).key(), "m3");
 }
 
 }  // namespace

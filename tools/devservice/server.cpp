@@ -29,6 +29,12 @@ constexpr std::size_t kWorkers = 64;
 // Stop does not wait for the timeout: it ends the connections (Server::Stop).
 constexpr time_t kKeepAliveSeconds = 30;
 
+// Connections waiting to be accepted. cpp-httplib listens with a backlog of 5,
+// fixed when the library was built: a client that opens a few connections at
+// once (corvel opens up to 8) overflows it, and a SYN dropped that way is sent
+// again only after a second.
+constexpr int kListenBacklog = 512;
+
 void Configure(httplib::Server& listener, Service& service, StallRules& stalls, DownloadFaults& faults, bool overTls,
                int latencyMs) {
   const auto handler = [&service, &stalls, &faults, overTls, latencyMs](const httplib::Request& request,
@@ -40,6 +46,10 @@ void Configure(httplib::Server& listener, Service& service, StallRules& stalls, 
     faults.Apply(request, response);
   };
   listener.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  // An answer goes out in two writes, headers then body; with Nagle's
+  // algorithm the body waits for the client to acknowledge the headers, which
+  // it delays by up to 40 ms. Accepted sockets take the option from the listener.
+  listener.set_tcp_nodelay(true);
   listener.Get(".*", handler);
   listener.Post(".*", handler);
   listener.Put(".*", handler);
@@ -68,18 +78,6 @@ void Configure(httplib::Server& listener, Service& service, StallRules& stalls, 
   });
 }
 
-vantle::Result<int> Bind(httplib::Server& listener, const std::string& address, int port, const char* what) {
-  if (port == 0) {
-    const int chosen = listener.bind_to_any_port(address);
-    if (chosen <= 0) return vantle::Fail(std::string("cannot listen for ") + what + " on " + address);
-    return chosen;
-  }
-  if (!listener.bind_to_port(address, port)) {
-    return vantle::Fail(std::string("cannot listen for ") + what + " on " + address + ":" + std::to_string(port));
-  }
-  return port;
-}
-
 // listen_after_bind marks the listener running only once its thread is in
 // the accept loop; a stop before that would be lost.
 void WaitUntilRunning(const httplib::Server& listener) {
@@ -93,6 +91,31 @@ void Abandon(httplib::Server& listener) {
   WaitUntilRunning(listener);
   listener.stop();
   loop.join();
+}
+
+vantle::Result<int> Bind(httplib::Server& listener, const std::string& address, int port, const char* what) {
+  // The listener's socket is known only to the hook that sets its options.
+  int listening = -1;
+  listener.set_socket_options([&listening](socket_t made) {
+    httplib::default_socket_options(made);
+    listening = made;
+  });
+  int bound = port;
+  if (port == 0) {
+    bound = listener.bind_to_any_port(address);
+  } else if (!listener.bind_to_port(address, port)) {
+    bound = -1;
+  }
+  listener.set_socket_options(httplib::default_socket_options);
+  const std::string where = address + (port == 0 ? std::string() : ":" + std::to_string(port));
+  if (bound <= 0) return vantle::Fail(std::string("cannot listen for ") + what + " on " + where);
+  // Listening again on a listening socket sets its backlog anew.
+  if (listening < 0 || ::listen(listening, kListenBacklog) != 0) {
+    Abandon(listener);
+    return vantle::Fail(std::string("cannot listen for ") + what + " on " + where + " with a backlog of " +
+                        std::to_string(kListenBacklog));
+  }
+  return bound;
 }
 
 // Ends the reading side of the connections that the listener on `port`

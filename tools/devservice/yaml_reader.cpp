@@ -9,6 +9,8 @@
 #include <vector>
 #include <algorithm>
 
+#include "hostlib/common/ordered_members.hpp"
+
 namespace corvel::devservice {
 namespace {
 
@@ -91,7 +93,8 @@ class Converter {
         return array;
       }
       case YAML_MAPPING_NODE: {
-        Json object = Json::object();
+        vantle::json::OrderedMembers members;
+        members.reserve(static_cast<std::size_t>(node->data.mapping.pairs.top - node->data.mapping.pairs.start));
         for (yaml_node_pair_t* pair = node->data.mapping.pairs.start; pair < node->data.mapping.pairs.top; ++pair) {
           yaml_node_t* key = yaml_document_get_node(document_, pair->key);
           if (key == nullptr || key->type != YAML_SCALAR_NODE) {
@@ -100,9 +103,10 @@ class Converter {
           std::string name(reinterpret_cast<const char*>(key->data.scalar.value), key->data.scalar.length);
           auto value = Convert(yaml_document_get_node(document_, pair->value), depth + 1);
           if (!value) return value;
-          object[name] = std::move(*value);
+          // A key given twice keeps its first place and its last value.
+          members.Add(std::move(name), std::move(*value));
         }
-        return object;
+        return members.Take();
       }
       case YAML_NO_NODE:
         break;

@@ -1,10 +1,12 @@
 #include "corvel/bundle/bundler.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "corvel/bundle/json_scan.hpp"
@@ -88,9 +90,7 @@ class Bundler {
       placed_.push_back({next.section, next.name, std::move(*content)});
     }
     if (!changed_) return std::optional<Tree>();
-    for (Placed& placed : placed_) {
-      if (auto stored = Store(*result, placed); !stored) return std::unexpected(stored.error());
-    }
+    if (auto stored = StorePlaced(*result); !stored) return std::unexpected(stored.error());
     if (auto acyclic = RefuseEmptyCycles(*result); !acyclic) return std::unexpected(acyclic.error());
     return std::optional<Tree>(std::move(*result));
   }
@@ -214,6 +214,7 @@ class Bundler {
       }
       if (auto charged = Charge(0); !charged) return std::unexpected(charged.error());
       Tree out = Tree::object();
+      ReserveMembers(out, node.size());
       for (const auto& [key, value] : node.items()) {
         if (auto charged = budget_.ChargeOutput(key.size()); !charged) {
           return std::unexpected(Refusal(charged.error().message));
@@ -282,6 +283,7 @@ class Bundler {
     if (!result) return result;
 
     if (startInlined && result->is_object()) {
+      ReserveMembers(*result, start.size() - 1);
       for (const auto& [name, sibling] : start.items()) {
         if (name == "$ref") continue;
         auto copy = Copy(sibling);
@@ -329,7 +331,7 @@ class Bundler {
 
     const Document* target = &document;
     if (referenceKind == ReferenceKind::Relative) {
-      auto located = source_.Locate(document.address, parsed->path);
+      auto located = Locate(document, parsed->path);
       if (!located) return refused(located.error().message);
       if (!*located) return done(Copy(node));  // another server's document: left as it is
       auto loaded = Load(**located);
@@ -400,6 +402,19 @@ class Bundler {
     return placed;
   }
 
+  // Where a reference of `from` to the file `path` leads. A document names the
+  // same few files thousands of times: each is located, checked and opened the
+  // first time, and read once, so nothing later put at its path is read instead.
+  vantle::Result<std::optional<DocumentAddress>> Locate(const Document& from, std::string_view path) {
+    std::string key = from.address.key;
+    key.push_back('\0');
+    key.append(path);
+    if (const auto known = located_.find(key); known != located_.end()) return known->second;
+    auto located = source_.Locate(from.address, path);
+    if (located) located_.emplace(std::move(key), *located);
+    return located;
+  }
+
   vantle::Result<const Document*> Load(const DocumentAddress& address) {
     if (address.key == root_->address.key) return root_.get();
     if (const auto it = documents_.find(address.key); it != documents_.end()) return it->second.get();
@@ -420,9 +435,33 @@ class Bundler {
     return stored;
   }
 
-  vantle::Status Store(Tree& root, Placed& placed) {
+  // Puts the placed components into their sections of the bundled root, in
+  // the order they were placed. A section gets room for all its new entries at
+  // once: growing it one entry at a time would copy the entries already there
+  // each time its storage grows.
+  vantle::Status StorePlaced(Tree& root) {
+    std::vector<std::pair<const Path*, std::vector<Placed*>>> sections;
+    for (Placed& placed : placed_) {
+      auto same = std::find_if(sections.begin(), sections.end(),
+                               [&placed](const auto& section) { return *section.first == placed.section; });
+      if (same == sections.end()) same = sections.insert(sections.end(), {&placed.section, {}});
+      same->second.push_back(&placed);
+    }
+    for (auto& [path, entries] : sections) {
+      auto section = Section(root, *path);
+      if (!section) return std::unexpected(section.error());
+      ReserveMembers(**section, entries.size());
+      // Each name was chosen unused in its section (UniqueName).
+      for (Placed* placed : entries) AppendMember(**section, placed->name, std::move(placed->content));
+    }
+    placed_.clear();
+    return {};
+  }
+
+  // The mapping at `path` of the bundled root, made where it is missing.
+  vantle::Result<Tree*> Section(Tree& root, const Path& path) {
     Tree* section = &root;
-    for (const std::string& name : placed.section) {
+    for (const std::string& name : path) {
       Tree& next = (*section)[name];
       if (next.is_null()) next = Tree::object();
       if (!next.is_object()) {
@@ -430,8 +469,7 @@ class Bundler {
       }
       section = &next;
     }
-    (*section)[placed.name] = std::move(placed.content);
-    return {};
+    return section;
   }
 
   // Refuses a bundled document in which following references only ever leads
@@ -440,7 +478,7 @@ class Bundler {
   // other. Each place is looked at once, however many chains pass through it.
   vantle::Status RefuseEmptyCycles(const Tree& bundled) {
     enum class State { Open, Content };
-    std::map<std::string, State> seen;
+    std::unordered_map<std::string, State> seen;
     MemberIndex index;
     for (const BareReference& bare : bareReferences_) {
       std::vector<std::string> chain;
@@ -473,12 +511,13 @@ class Bundler {
   Budget& budget_;
   Flavour flavour_ = Flavour::OpenAPI3;
   std::unique_ptr<Document> root_;
-  std::map<std::string, std::unique_ptr<Document>> documents_;
-  std::map<std::string, Placement> placements_;
+  std::unordered_map<std::string, std::unique_ptr<Document>> documents_;
+  std::unordered_map<std::string, std::optional<DocumentAddress>> located_;  // by referring document and path
+  std::unordered_map<std::string, Placement> placements_;
   std::map<Path, std::set<std::string>> taken_;
   std::deque<Pending> pending_;
   std::vector<Placed> placed_;
-  std::map<std::string, Path> inlining_;
+  std::unordered_map<std::string, Path> inlining_;
   std::vector<Following> following_;
   std::vector<BareReference> bareReferences_;
   MemberIndex index_;  // into the documents read, which never change

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "corvel/utils/yaml_reading.hpp"
+#include "hostlib/common/ordered_members.hpp"
 
 namespace corvel::bundle {
 
@@ -18,13 +19,10 @@ using Tree = nlohmann::ordered_json;
 
 enum class DocumentFormat { Json, Yaml };
 
-// Adds `key` at the end of `object`, which must not hold it yet. The tree's
-// own insertion looks for the key first, one comparison per member: building
-// an object of n members that way costs n squared.
-inline void AppendMember(Tree& object, std::string key, Tree value) {
-  using Members = std::vector<std::pair<const std::string, Tree>>;
-  static_cast<Members&>(object.get_ref<Tree::object_t&>()).emplace_back(std::move(key), std::move(value));
-}
+using vantle::json::AppendMember;
+using vantle::json::OpenNodes;
+using vantle::json::OrderedMembers;
+using vantle::json::ReserveMembers;
 
 // Real documents nest a few dozen levels; deeper nesting is refused (YAML's
 // scanner is quadratic in the depth of flow collections, and the bundler walks

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -99,43 +98,34 @@ class TreeReader {
   }
   bool string(json::string_t& value) { return Add(std::move(value)); }
   bool binary(json::binary_t&) { return false; }
-  bool start_object(std::size_t) { return Open(Tree::object()); }
+  bool start_object(std::size_t) {
+    if (!Open()) return false;
+    nodes_.OpenObject();
+    return true;
+  }
   bool key(json::string_t& key) {
-    frames_.back().key = std::move(key);
+    nodes_.Key(std::move(key));
     return true;
   }
   bool end_object() { return Close(); }
-  bool start_array(std::size_t) { return Open(Tree::array()); }
+  bool start_array(std::size_t) {
+    if (!Open()) return false;
+    nodes_.OpenArray();
+    return true;
+  }
   bool end_array() { return Close(); }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
     error_ = ParseError(position, error);
     return false;
   }
 
-  Tree& root() { return root_; }
+  Tree& root() { return nodes_.Root(); }
   const std::optional<vantle::Error>& error() const { return error_; }
 
  private:
-  struct Frame {
-    Tree value;
-    std::string key;
-    std::unordered_set<std::string> keys;
-  };
-
-  bool Add(Tree value) { return Charge() && Place(std::move(value)); }
-  bool Place(Tree value) {
-    if (frames_.empty()) {
-      root_ = std::move(value);
-      return true;
-    }
-    Frame& top = frames_.back();
-    if (top.value.is_array()) {
-      top.value.push_back(std::move(value));
-    } else if (top.keys.insert(top.key).second) {
-      AppendMember(top.value, std::move(top.key), std::move(value));
-    } else {
-      top.value[top.key] = std::move(value);
-    }
+  bool Add(Tree value) {
+    if (!Charge()) return false;
+    nodes_.Add(std::move(value));
     return true;
   }
   bool Charge() {
@@ -145,24 +135,23 @@ class TreeReader {
     }
     return true;
   }
-  bool Open(Tree value) {
+  // Charges the node about to open, within the nesting bound.
+  bool Open() {
     if (!Charge()) return false;
-    if (frames_.size() >= static_cast<std::size_t>(kMaxDepth)) {
+    if (nodes_.Depth() >= static_cast<std::size_t>(kMaxDepth)) {
       error_ = vantle::Error("nested deeper than " + std::to_string(kMaxDepth) + " levels", vantle::ErrorKind::Decode);
       return false;
     }
-    frames_.push_back(Frame{std::move(value), {}, {}});
     return true;
   }
+  // A closed node was charged when it opened.
   bool Close() {
-    Tree value = std::move(frames_.back().value);
-    frames_.pop_back();
-    return Place(std::move(value));
+    nodes_.Close();
+    return true;
   }
 
   Budget& budget_;
-  std::vector<Frame> frames_;
-  Tree root_;
+  OpenNodes nodes_;
   std::optional<vantle::Error> error_;
 };
 

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -254,6 +253,7 @@ class TreeBuilder {
         case YAML_MAPPING_END_EVENT: {
           Frame frame = std::move(frames_.back());
           frames_.pop_back();
+          if (frame.mapping) frame.value = frame.members.Take();
           if (!frame.anchor.empty()) {
             if (auto kept = Remember(frame.anchor, frame.value, nodes_ - frame.firstNode, bytes_ - frame.firstByte);
                 !kept) {
@@ -297,7 +297,7 @@ class TreeBuilder {
     std::string anchor;
     std::size_t firstNode = 0;  // nodes_ and bytes_ when the collection started
     std::size_t firstByte = 0;
-    std::unordered_set<std::string> keys;
+    OrderedMembers members;  // of a mapping, until it ends
   };
   // An anchored value as an alias copies it: its nodes and the bytes of its
   // keys and scalars, aliases inside it expanded.
@@ -339,11 +339,7 @@ class TreeBuilder {
       return;
     }
     // A key given twice keeps its first place and its last value.
-    if (top.keys.insert(top.key).second) {
-      AppendMember(top.value, std::move(top.key), std::move(value));
-    } else {
-      top.value[top.key] = std::move(value);
-    }
+    top.members.Add(std::move(top.key), std::move(value));
     top.key.clear();
     top.hasKey = false;
   }
