@@ -34,6 +34,11 @@ if [[ "${CORVEL_PRESET:-}" == windows ]]; then
   cp "$bin/src/corvel/corvel.exe" "$stage/$name/"
   x86_64-w64-mingw32-strip "$stage/$name/corvel.exe"
   cp "$deps"/licenses/*.txt "$stage/$name/licenses/"
+  # Linked in as well: MinGW-w64's C runtime and threads, GCC's C++ runtime
+  # (under its runtime library exception) and the header-only JSON library.
+  cp /usr/share/doc/mingw-w64-common/copyright "$stage/$name/licenses/mingw-w64-runtime.txt"
+  cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/$name/licenses/gcc-runtime.txt"
+  cp /usr/share/doc/nlohmann-json3-dev/copyright "$stage/$name/licenses/nlohmann-json.txt"
   cp packaging/windows/README.txt "$stage/$name/README.txt"
   rm -f "$out/$name.zip"
   (cd "$stage" && zip -qr -X "$out/$name.zip" "$name")

@@ -59,4 +59,22 @@ void WriteFile(const std::filesystem::path& path, const std::string& content) {
   out << content;
 }
 
+std::string SystemPath(std::string slashed) {
+  for (char& c : slashed) {
+    if (c == '/') c = static_cast<char>(std::filesystem::path::preferred_separator);
+  }
+  return slashed;
+}
+
+const std::optional<std::string>& WhySymbolicLinksCannotBeMade() {
+  static const std::optional<std::string> why = []() -> std::optional<std::string> {
+    TempDir dir;
+    std::error_code error;
+    std::filesystem::create_symlink(dir / "target", dir / "link", error);
+    if (!error) return std::nullopt;
+    return "symbolic links cannot be made here: " + error.message();
+  }();
+  return why;
+}
+
 }  // namespace corvel::testing

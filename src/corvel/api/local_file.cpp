@@ -34,7 +34,9 @@ vantle::Error SystemError(const char* operation, const std::string& path, int er
 
 vantle::Result<std::string> ReadLocalFile(const std::string& path) {
   vantle::UniqueFd file(vantle::platform::OpenForReading(path.c_str()));
-  if (file.get() < 0) return std::unexpected(SystemError("open", path, errno));
+  // A folder opens on POSIX and fails at the read; where it cannot be opened
+  // at all it is reported the same way.
+  if (file.get() < 0) return std::unexpected(SystemError(errno == EISDIR ? "read" : "open", path, errno));
   // A regular file is read whole, whatever its size, into one buffer of that
   // size: a document may be large. Anything else (a pipe, /dev/zero) has no
   // size to go by and may never end, so it is read as far as a document taken

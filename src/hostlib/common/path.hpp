@@ -18,4 +18,9 @@ std::string Join(std::initializer_list<std::string_view> parts);
 // True when `child`, once cleaned, lies strictly below the cleaned `parent`.
 bool IsStrictlyInside(std::string_view parent, std::string_view child);
 
+// The same two rules for the paths of URLs, which are written with '/' alone
+// and have no volume, whatever the system.
+std::string CleanSlashed(std::string_view path);
+bool IsStrictlyInsideSlashed(std::string_view parent, std::string_view child);
+
 }  // namespace vantle::path

@@ -15,7 +15,10 @@ Result<SystemLibrary> SystemLibrary::Open(std::string soname, std::string packag
 
 Result<void*> SystemLibrary::Symbol(const char* name) const {
   FARPROC address = GetProcAddress(static_cast<HMODULE>(handle_), name);
-  if (!address) return Fail(MissingLibraryMessage(soname_, package_, platform::SystemMessage(GetLastError())));
+  // The loader's text does not name the function, as dlerror's does.
+  if (!address) {
+    return Fail(MissingLibraryMessage(soname_, package_, std::string(name) + ": " + platform::SystemMessage(GetLastError())));
+  }
   return reinterpret_cast<void*>(address);
 }
 
