@@ -6,6 +6,9 @@
 #   arm64          also the cross toolchain, the arm64 builds of the libraries
 #                  and qemu-user, registered with binfmt_misc so that the arm64
 #                  programs that tests start as child processes run too
+#   windows        also MinGW-w64 (posix threads) and Wine, a deb-src entry for
+#                  Debian's source packages, and the static libraries corvel.exe
+#                  links, built from those sources (scripts/windows_deps.sh)
 set -euo pipefail
 
 preset="${1:-default}"
@@ -33,6 +36,10 @@ case "$preset" in
       packages+=("$p:arm64")
     done
     ;;
+  windows)
+    packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
+               autoconf automake libtool make)
+    ;;
   *) echo "bootstrap: no such preset: $preset" >&2; exit 2 ;;
 esac
 
@@ -51,6 +58,18 @@ register_emulator() {
   grep -v '^#' /usr/lib/binfmt.d/qemu-aarch64.conf | $sudo tee "$misc/register" >/dev/null
 }
 
+# The static libraries of corvel.exe are built from Debian's source packages,
+# which apt-get source fetches only with a deb-src entry for the machine's suite.
+add_debian_sources() {
+  if apt-cache showsrc libyaml 2>/dev/null | grep -q '^Version:'; then return 0; fi
+  local suite
+  suite="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+  local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
+    http://deb.debian.org/debian "$suite $suite-updates" "$keyring" | $sudo tee /etc/apt/sources.list.d/corvel-deb-src.sources >/dev/null
+  $sudo apt-get update -qq
+}
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -67,4 +86,8 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 if [[ "$preset" == arm64 ]]; then
   register_emulator
+fi
+if [[ "$preset" == windows ]]; then
+  add_debian_sources
+  "$(dirname "$0")/windows_deps.sh"
 fi

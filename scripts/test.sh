@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite through CTest.
 # CORVEL_PRESET=asan runs it under the address and undefined-behaviour sanitizers;
-# CORVEL_PRESET=arm64 cross-builds for Linux arm64 and runs it under qemu-user.
+# CORVEL_PRESET=arm64 cross-builds for Linux arm64 and runs it under qemu-user;
+# CORVEL_PRESET=windows cross-builds corvel.exe and its tests with MinGW-w64 and
+# runs them under Wine, the commands against a native stand-in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,4 +11,15 @@ preset="${CORVEL_PRESET:-default}"
 scripts/bootstrap.sh "$preset"
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
+if [[ "$preset" == windows ]]; then
+  # The Windows commands run against the stand-in of a native build and are
+  # compared with its corvel-local (tests/wine).
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target corvel-local corvel-devservice
+  # Wine's services must run before ctest pipes a test program's output, or the
+  # test discovery can hang: the server stays up, one program starts them.
+  export WINEDEBUG=-all
+  wineserver -p
+  wine cmd /c exit >/dev/null 2>&1 || true
+fi
 ctest --preset "$preset" "$@"

@@ -9,6 +9,7 @@
 #include "hostlib/configuration/core_config.hpp"
 #include "hostlib/configuration/locations.hpp"
 #include "hostlib/i18n/host_catalogue.hpp"
+#include "hostlib/platform/process_start.hpp"
 #include "hostlib/plugin/run.hpp"
 #include "hostlib/plugin/start.hpp"
 #include "hostlib/terminal/color.hpp"
@@ -26,7 +27,7 @@ void InitPluginTranslations() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> processArgs(argv, argv + argc);
+  const std::vector<std::string> processArgs = vantle::platform::StartProcess(argc, argv);
   try {
     vantle::configuration::InitVantleTmpDir();
     vantle::terminal::InitColorSupport();

@@ -1,16 +1,29 @@
 #include "support/temp_dir.hpp"
 
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include "hostlib/platform/environment.hpp"
 
 namespace corvel::testing {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "corvel-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  // A new directory of a random name: create_directory says whether it was new.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate = base / ("corvel-test-" + std::to_string(random() % 1000000000000ULL));
+    std::error_code ec;
+    if (std::filesystem::create_directory(candidate, ec)) {
+      std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, ec);
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary directory could be created");
 }
 
 TempDir::~TempDir() {
@@ -27,19 +40,11 @@ TempDir::~TempDir() {
 
 ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
   if (const char* old = std::getenv(name_.c_str())) old_ = old;
-  if (value) {
-    setenv(name_.c_str(), value->c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
+  vantle::platform::SetEnvironmentValue(name_.c_str(), value);
 }
 
 ScopedEnv::~ScopedEnv() {
-  if (old_) {
-    setenv(name_.c_str(), old_->c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
+  vantle::platform::SetEnvironmentValue(name_.c_str(), old_);
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -52,6 +57,24 @@ std::string ReadFile(const std::filesystem::path& path) {
 void WriteFile(const std::filesystem::path& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
+}
+
+std::string SystemPath(std::string slashed) {
+  for (char& c : slashed) {
+    if (c == '/') c = static_cast<char>(std::filesystem::path::preferred_separator);
+  }
+  return slashed;
+}
+
+const std::optional<std::string>& WhySymbolicLinksCannotBeMade() {
+  static const std::optional<std::string> why = []() -> std::optional<std::string> {
+    TempDir dir;
+    std::error_code error;
+    std::filesystem::create_symlink(dir / "target", dir / "link", error);
+    if (!error) return std::nullopt;
+    return "symbolic links cannot be made here: " + error.message();
+  }();
+  return why;
 }
 
 }  // namespace corvel::testing

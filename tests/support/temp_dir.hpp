@@ -37,6 +37,15 @@ class ScopedEnv {
 };
 
 std::string ReadFile(const std::filesystem::path& path);
+
+// `slashed` written with the system's separator: expectations about paths the
+// program joins are written with '/' and read as the system writes them.
+std::string SystemPath(std::string slashed);
+
+// Why this process cannot make symbolic links (Windows grants it only to
+// administrators and developer mode; Wine not at all), or nothing when it can.
+// Tests that plant links skip with this reason.
+const std::optional<std::string>& WhySymbolicLinksCannotBeMade();
 void WriteFile(const std::filesystem::path& path, const std::string& content);
 
 }  // namespace corvel::testing

@@ -15,7 +15,7 @@
 #include "corvel/i18n/translate.hpp"
 #include "corvel/utils/archive_check.hpp"
 #include "hostlib/common/display_text.hpp"
-#include "hostlib/common/interrupt_hold.hpp"
+#include "hostlib/platform/interrupt_hold.hpp"
 #include "hostlib/common/path.hpp"
 #include "hostlib/http/url.hpp"
 #include "hostlib/terminal/color.hpp"

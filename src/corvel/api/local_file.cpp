@@ -1,6 +1,5 @@
 #include "corvel/api/local_file.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +13,9 @@
 #include "hostlib/common/bounded_read.hpp"
 #include "hostlib/common/display_text.hpp"
 #include "hostlib/common/system_reason.hpp"
-#include "hostlib/common/unique_fd.hpp"
+#include "hostlib/platform/unique_fd.hpp"
+#include "hostlib/platform/file_open.hpp"
+#include "hostlib/platform/path_rules.hpp"
 
 namespace corvel::api {
 
@@ -32,8 +33,10 @@ vantle::Error SystemError(const char* operation, const std::string& path, int er
 }  // namespace
 
 vantle::Result<std::string> ReadLocalFile(const std::string& path) {
-  vantle::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return std::unexpected(SystemError("open", path, errno));
+  vantle::UniqueFd file(vantle::platform::OpenForReading(path.c_str()));
+  // A folder opens on POSIX and fails at the read; where it cannot be opened
+  // at all it is reported the same way.
+  if (file.get() < 0) return std::unexpected(SystemError(errno == EISDIR ? "read" : "open", path, errno));
   // A regular file is read whole, whatever its size, into one buffer of that
   // size: a document may be large. Anything else (a pipe, /dev/zero) has no
   // size to go by and may never end, so it is read as far as a document taken
@@ -60,27 +63,21 @@ ReplacingFile::~ReplacingFile() {
 
 vantle::Status ReplacingFile::Open() {
   target_ = path_;
-  struct stat link {};
-  if (::lstat(path_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    if (char* resolved = ::realpath(path_.c_str(), nullptr)) {
-      target_ = resolved;
-      std::free(resolved);
-    }
-  }
-  const std::size_t slash = target_.rfind('/');
-  const std::string directory = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  if (std::optional<std::string> resolved = vantle::platform::ResolvedLink(path_.c_str())) target_ = *resolved;
+  std::size_t slash = target_.size();
+  while (slash > 0 && !vantle::platform::IsPathSeparator(target_[slash - 1])) --slash;
+  const std::string directory = target_.substr(0, slash);
+  const std::string base = target_.substr(slash);
   utils::RemoveDeadScratch(directory, base, utils::kDownloadScratch);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = directory + utils::ScratchName(base, utils::kDownloadScratch, attempt);
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = vantle::platform::CreateExclusive(candidate.c_str(), 0644);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return std::unexpected(SystemError("open", path_, errno));
     fd_ = fd;
     temporary_ = candidate;
     // The file replaced keeps its permissions.
-    struct stat existing {};
-    if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) ::fchmod(fd_, existing.st_mode & 07777);
+    vantle::platform::TakeModeOf(target_.c_str(), fd_);
     return {};
   }
   return std::unexpected(SystemError("open", path_, EEXIST));
@@ -109,7 +106,7 @@ vantle::Status ReplacingFile::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return std::unexpected(SystemError("close", path_, errno));
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return std::unexpected(SystemError("rename", path_, errno));
+  if (vantle::platform::RenameOver(temporary_.c_str(), target_.c_str()) != 0) return std::unexpected(SystemError("rename", path_, errno));
   temporary_.clear();
   return {};
 }

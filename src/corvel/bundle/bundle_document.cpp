@@ -1,6 +1,5 @@
 #include "corvel/bundle/bundle_document.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -17,7 +16,8 @@
 #include "hostlib/common/bounded_read.hpp"
 #include "hostlib/common/display_text.hpp"
 #include "hostlib/common/json_encoder.hpp"
-#include "hostlib/common/unique_fd.hpp"
+#include "hostlib/platform/unique_fd.hpp"
+#include "hostlib/platform/file_open.hpp"
 
 namespace corvel::bundle {
 namespace {
@@ -88,7 +88,7 @@ vantle::Result<std::optional<std::string>> BundleText(std::string_view text, Doc
 // The root document's text, read whole as the upload reads it; nothing when it
 // is not a regular file or cannot be read, which the upload then reports.
 std::optional<std::string> ReadRoot(const std::filesystem::path& path) {
-  vantle::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  vantle::UniqueFd file(vantle::platform::OpenForReadingNoWait(path.string().c_str()));
   if (!file.valid()) return std::nullopt;
   struct stat info {};
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;

@@ -14,6 +14,7 @@
 #include "corvel/bundle/reference.hpp"
 #include "corvel/bundle/yaml_reader.hpp"
 #include "hostlib/common/json_encoder.hpp"
+#include "hostlib/platform/path_rules.hpp"
 
 namespace corvel::bundle {
 namespace {
@@ -44,8 +45,12 @@ std::string ComponentName(std::string_view text) {
   return name.empty() ? "component" : name;
 }
 
+// The last element of a document's key, a URL or a file path with the
+// system's separators, without its query and extension.
 std::string FileStem(const std::string& key) {
-  std::string name = key.substr(key.find_last_of('/') + 1);
+  std::size_t start = key.size();
+  while (start > 0 && key[start - 1] != '/' && !vantle::platform::IsPathSeparator(key[start - 1])) --start;
+  std::string name = key.substr(start);
   if (const std::size_t query = name.find('?'); query != std::string::npos) name.erase(query);
   if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
   return name;

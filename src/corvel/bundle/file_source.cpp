@@ -1,6 +1,5 @@
 #include "corvel/bundle/file_source.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include "hostlib/common/bounded_read.hpp"
 #include "hostlib/common/path.hpp"
 #include "hostlib/common/system_reason.hpp"
+#include "hostlib/platform/directory_files.hpp"
 
 namespace corvel::bundle {
 namespace {
@@ -32,7 +32,7 @@ std::filesystem::path AllowedFolder(const std::filesystem::path& root, const std
 
 FileSource::FileSource(std::filesystem::path folder, BeneathResolution resolution)
     : folder_(std::move(folder)),
-      folderFile_(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      folderFile_(vantle::platform::OpenDirectory(folder_.string().c_str())),
       folderError_(folderFile_.valid() ? 0 : errno),
       resolution_(resolution) {}
 
@@ -54,7 +54,10 @@ vantle::Result<OpenedBeneath> FileSource::Open(const std::filesystem::path& path
       case BeneathFailure::Outside: return vantle::Fail("leaves the folder of the document");
       case BeneathFailure::Missing: return vantle::Fail("names a missing file");
       case BeneathFailure::NotAFile: return vantle::Fail("names something that is not a regular file");
-      case BeneathFailure::System: return vantle::Fail(CannotRead(opened.error().error));
+      case BeneathFailure::System:
+        // A folder that the system refuses to open as a file is no regular file either.
+        if (opened.error().error == EISDIR) return vantle::Fail("names something that is not a regular file");
+        return vantle::Fail(CannotRead(opened.error().error));
     }
   }
   struct stat info {};

@@ -8,7 +8,7 @@
 
 #include "corvel/bundle/document_source.hpp"
 #include "corvel/bundle/open_beneath.hpp"
-#include "hostlib/common/unique_fd.hpp"
+#include "hostlib/platform/unique_fd.hpp"
 
 namespace corvel::bundle {
 

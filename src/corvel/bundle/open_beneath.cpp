@@ -1,9 +1,5 @@
 #include "corvel/bundle/open_beneath.hpp"
 
-#include <fcntl.h>
-#include <linux/openat2.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <deque>
@@ -11,6 +7,7 @@
 #include <vector>
 
 #include "hostlib/common/path.hpp"
+#include "hostlib/platform/directory_files.hpp"
 
 namespace corvel::bundle {
 namespace {
@@ -20,8 +17,6 @@ using Outcome = std::expected<OpenedBeneath, BeneathFailure>;
 // Links followed on one path before it counts as a loop, as the kernel counts.
 constexpr int kMaxLinks = 40;
 
-constexpr int kFileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 std::unexpected<BeneathFailure> Failure(BeneathFailure::Reason reason, int error = 0) {
   return std::unexpected(BeneathFailure{reason, error});
@@ -53,16 +48,9 @@ std::string Joined(const std::vector<std::string>& elements) {
 // What the link `name` in the folder `at` points to; nothing (errno set) when
 // it is no link (EINVAL) or cannot be read.
 std::optional<std::string> LinkTarget(int at, const std::string& name) {
-  std::string target(256, '\0');
-  for (;;) {
-    const ssize_t length = ::readlinkat(at, name.c_str(), target.data(), target.size());
-    if (length < 0) return std::nullopt;
-    if (static_cast<std::size_t>(length) < target.size()) {
-      target.resize(static_cast<std::size_t>(length));
-      return target;
-    }
-    target.resize(target.size() * 2);
-  }
+  std::string target;
+  if (vantle::platform::ReadLinkAt(at, name.c_str(), target) != 0) return std::nullopt;
+  return target;
 }
 
 // The whole path resolved by the kernel, which refuses every link on the way
@@ -70,18 +58,12 @@ std::optional<std::string> LinkTarget(int at, const std::string& name) {
 // old kernel, or a sandbox that forbids it), or a link on the way, which the
 // walk may still follow.
 std::optional<Outcome> ByKernel(int folder, std::string_view relative) {
-  open_how how{};
-  how.flags = kFileFlags;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
   const std::string path(relative);
-  for (;;) {
-    const long fd = ::syscall(SYS_openat2, folder, path.c_str(), &how, sizeof how);
-    if (fd >= 0) return Outcome(OpenedBeneath{vantle::UniqueFd(static_cast<int>(fd)), path});
-    if (errno == EINTR) continue;
-    if (errno == ENOENT) return Outcome(Failure(BeneathFailure::Missing));
-    if (errno == EXDEV) return Outcome(Failure(BeneathFailure::Outside));
-    return std::nullopt;
-  }
+  const int fd = vantle::platform::OpenBeneathAtOnce(folder, path.c_str());
+  if (fd >= 0) return Outcome(OpenedBeneath{vantle::UniqueFd(fd), path});
+  if (errno == ENOENT) return Outcome(Failure(BeneathFailure::Missing));
+  if (errno == EXDEV) return Outcome(Failure(BeneathFailure::Outside));
+  return std::nullopt;
 }
 
 Outcome Walk(int folder, std::string_view folderPath, std::string_view relative) {
@@ -101,7 +83,8 @@ Outcome Walk(int folder, std::string_view folderPath, std::string_view relative)
     }
     const int at = entered.empty() ? folder : entered.back().get();
     const bool last = pending.empty();
-    vantle::UniqueFd opened(::openat(at, name.c_str(), last ? kFileFlags | O_NOFOLLOW : kFolderFlags));
+    vantle::UniqueFd opened(last ? vantle::platform::OpenFileAt(at, name.c_str())
+                                 : vantle::platform::OpenDirectoryAt(at, name.c_str()));
     if (opened.valid()) {
       names.push_back(std::move(name));
       if (last) return OpenedBeneath{std::move(opened), Joined(names)};

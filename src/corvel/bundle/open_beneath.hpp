@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "hostlib/common/unique_fd.hpp"
+#include "hostlib/platform/unique_fd.hpp"
 
 namespace corvel::bundle {
 

@@ -26,7 +26,7 @@ vantle::Result<vantle::http::URL> Resolve(const vantle::http::URL& base, std::st
     target.scheme = base.scheme;
   } else {
     const std::string merged = parsed->path.starts_with('/') ? parsed->path : Folder(base.path) + parsed->path;
-    target.path = vantle::path::Clean(merged);
+    target.path = vantle::path::CleanSlashed(merged);
     target.rawQuery = parsed->rawQuery;
     target.forceQuery = parsed->forceQuery;
   }
@@ -41,13 +41,13 @@ bool IsRedirect(long status) { return status == 301 || status == 302 || status =
 UrlSource::UrlSource(std::string rootURL, vantle::http::Transport& transport)
     : rootURL_(std::move(rootURL)), transport_(transport) {
   if (auto url = vantle::http::ParseURL(rootURL_)) {
-    folder_ = vantle::path::Clean(Folder(PercentDecode(url->path).value_or("/")));
+    folder_ = vantle::path::CleanSlashed(Folder(PercentDecode(url->path).value_or("/")));
   }
 }
 
 std::optional<std::string> UrlSource::OutsideFolder(const vantle::http::URL& target, std::string& below) const {
   const std::optional<std::string> decoded = PercentDecode(target.path);
-  if (!decoded || folder_.empty() || !vantle::path::IsStrictlyInside(folder_, *decoded)) {
+  if (!decoded || folder_.empty() || !vantle::path::IsStrictlyInsideSlashed(folder_, *decoded)) {
     return "leaves the folder of the document";
   }
   below = folder_ == "/" ? decoded->substr(1) : decoded->substr(folder_.size() + 1);

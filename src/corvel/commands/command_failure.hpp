@@ -14,7 +14,7 @@ namespace corvel::commands {
 [[noreturn]] void FailCommand(vantle::terminal::UI& ui, const std::string& message);
 
 // Ends the run with what to install when a system library the command needs
-// (opened at run time, see hostlib/common/system_library.hpp) cannot be loaded.
+// (opened at run time, see hostlib/platform/system_library.hpp) cannot be loaded.
 // Commands ask before their first request, so the message is not lost among the
 // ones a failed request gets.
 template <class Library>

@@ -1,9 +1,9 @@
 #include "corvel/i18n/detector.hpp"
 
-#include <cstdlib>
 #include <string_view>
 
 #include "hostlib/common/ascii_case.hpp"
+#include "hostlib/platform/environment.hpp"
 
 namespace corvel::i18n {
 
@@ -16,14 +16,6 @@ struct SystemLocale {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsAlphanumeric(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
-
-std::string_view EnvironmentLocale() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return {};
-}
 
 // "language[_territory][.codeset][@modifier]" -> language and tag.
 SystemLocale ParseLocale(std::string_view value) {
@@ -52,8 +44,8 @@ SystemLocale ParseLocale(std::string_view value) {
 
 }  // namespace
 
-std::string SystemLocaleDetector::DetectLanguage() { return ParseLocale(EnvironmentLocale()).language; }
+std::string SystemLocaleDetector::DetectLanguage() { return ParseLocale(vantle::platform::UserLocaleName()).language; }
 
-std::string SystemLocaleDetector::DetectLocale() { return ParseLocale(EnvironmentLocale()).tag; }
+std::string SystemLocaleDetector::DetectLocale() { return ParseLocale(vantle::platform::UserLocaleName()).tag; }
 
 }  // namespace corvel::i18n

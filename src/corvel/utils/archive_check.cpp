@@ -1,6 +1,5 @@
 #include "corvel/utils/archive_check.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +9,8 @@
 #include <vector>
 
 #include "hostlib/common/system_reason.hpp"
-#include "hostlib/common/unique_fd.hpp"
+#include "hostlib/platform/unique_fd.hpp"
+#include "hostlib/platform/file_open.hpp"
 
 namespace corvel::utils {
 
@@ -126,7 +126,7 @@ class ArchiveReader {
     into.assign(length, '\0');
     std::uint64_t done = 0;
     while (done < length) {
-      const ssize_t got = ::pread(fd_, into.data() + done, length - done, static_cast<off_t>(offset + done));
+      const ssize_t got = vantle::platform::ReadAt(fd_, into.data() + done, length - done, static_cast<long long>(offset + done));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
         readFailure_ = got < 0 ? "it cannot be read: " + vantle::SystemReason(errno) : "it is shorter than it was";
@@ -174,7 +174,7 @@ std::optional<std::string> IncompleteArchiveReason(const std::string& path, std:
   // that brought nothing is no archive.
   if (size == 0) return "it is empty";
   if (libzip != nullptr) return CheckWithLibzip(path, *libzip);
-  const vantle::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const vantle::UniqueFd file(vantle::platform::OpenForReading(path.c_str()));
   if (!file.valid()) return "it cannot be read: " + vantle::SystemReason(errno);
   return ArchiveReader(file.get(), size).Check();
 }

@@ -1,20 +1,16 @@
 #include "corvel/utils/scratch_names.hpp"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
+
+#include "hostlib/platform/process.hpp"
 
 namespace corvel::utils {
 
 namespace {
 
-// True only when the system says that no process has this id. A process of
-// another user (EPERM) still runs.
-bool WriterIsGone(pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
+bool WriterIsGone(pid_t pid) { return vantle::platform::ProcessIsGone(static_cast<int>(pid)); }
 
 }  // namespace
 
@@ -22,7 +18,7 @@ std::string ScratchName(std::string_view base, std::string_view kind, unsigned a
   std::string name = ".";
   name += base;
   name += '.';
-  name += std::to_string(::getpid());
+  name += std::to_string(vantle::platform::CurrentProcessId());
   if (attempt > 0) {
     name += '-';
     name += std::to_string(attempt);

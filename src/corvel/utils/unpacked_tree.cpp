@@ -1,17 +1,13 @@
 #include "corvel/utils/unpacked_tree.hpp"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <vector>
 
 #include "corvel/utils/unzip_errors.hpp"
-#include "hostlib/common/interrupt_hold.hpp"
 #include "hostlib/common/system_reason.hpp"
-#include "hostlib/common/unique_fd.hpp"
+#include "hostlib/platform/directory_files.hpp"
+#include "hostlib/platform/interrupt_hold.hpp"
+#include "hostlib/platform/unique_fd.hpp"
 
 namespace corvel::utils {
 
@@ -19,8 +15,6 @@ namespace {
 
 using vantle::UniqueFd;
 using Node = UnpackedTree::Node;
-
-constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // Swaps at most this often with runs that put something at the same name
 // between two steps; each round means another run finished meanwhile.
@@ -48,8 +42,8 @@ class Plan {
   vantle::Status Add(int to, int from, const Node& node, std::vector<std::string>& at) {
     const std::string& name = at.back();
     const std::string shown = Shown(targetShown_, at);
-    struct stat existing {};
-    if (::fstatat(to, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+    vantle::platform::EntryStatus existing;
+    if (vantle::platform::StatAt(to, name.c_str(), existing) != 0) {
       if (errno != ENOENT) {
         return std::unexpected(
             EntryError(node.entry, "unable to examine '" + shown + "': " + vantle::SystemReason(errno)));
@@ -57,20 +51,20 @@ class Plan {
       moves_.push_back({from, to, name, shown});
       return {};
     }
-    if (S_ISLNK(existing.st_mode)) return std::unexpected(LinkRefusal(node.entry, shown));
+    if (existing.link) return std::unexpected(LinkRefusal(node.entry, shown));
     if (node.directory) {
-      if (!S_ISDIR(existing.st_mode)) {
+      if (!existing.directory) {
         return std::unexpected(
             EntryError(node.entry, "unable to open the directory '" + shown + "': " + vantle::SystemReason(ENOTDIR)));
       }
       return Merge(to, from, node, at);
     }
-    if (S_ISDIR(existing.st_mode)) {
+    if (existing.directory) {
       return std::unexpected(EntryError(node.entry, "unable to open '" + shown + "': " + vantle::SystemReason(EISDIR)));
     }
-    if (!S_ISREG(existing.st_mode)) return std::unexpected(EntryError(node.entry, "'" + shown + "' is not a regular file"));
+    if (!existing.regular) return std::unexpected(EntryError(node.entry, "'" + shown + "' is not a regular file"));
     // The file replaced keeps its permission bits, as one written over would.
-    if (::fchmodat(from, name.c_str(), existing.st_mode & 07777, 0) != 0) {
+    if (vantle::platform::ChangeModeAt(from, name.c_str(), existing.mode) != 0) {
       return std::unexpected(EntryError(node.entry, "unable to set the mode of '" + shown + "': " +
                                                         vantle::SystemReason(errno)));
     }
@@ -81,13 +75,13 @@ class Plan {
   // Every child of `node`, a directory that exists at `at` in the target.
   vantle::Status Merge(int to, int from, const Node& node, std::vector<std::string>& at) {
     const std::string& name = at.back();
-    UniqueFd target(::openat(to, name.c_str(), kDirectoryFlags));
+    UniqueFd target(vantle::platform::OpenDirectoryAt(to, name.c_str()));
     if (!target.valid()) {
       if (errno == ELOOP) return std::unexpected(LinkRefusal(node.entry, Shown(targetShown_, at)));
       return std::unexpected(EntryError(node.entry, "unable to open the directory '" + Shown(targetShown_, at) +
                                                         "': " + vantle::SystemReason(errno)));
     }
-    UniqueFd unpacked(::openat(from, name.c_str(), kDirectoryFlags));
+    UniqueFd unpacked(vantle::platform::OpenDirectoryAt(from, name.c_str()));
     if (!unpacked.valid()) return std::unexpected(EntryError(node.entry, vantle::SystemReason(errno)));
     const int targetFd = target.get();
     const int unpackedFd = unpacked.get();
@@ -104,7 +98,7 @@ class Plan {
 
   vantle::Status Run() const {
     for (const Move& move : moves_) {
-      if (::renameat(move.from, move.name.c_str(), move.to, move.name.c_str()) != 0) {
+      if (vantle::platform::RenameAt(move.from, move.name.c_str(), move.to, move.name.c_str()) != 0) {
         return std::unexpected(PlacingError(move.shown, errno));
       }
     }
@@ -127,7 +121,7 @@ vantle::Status ReplaceWhole(int target, int unpacked, int aside, const std::stri
   bool canSwap = true;
   for (unsigned round = 0; round < kPlacingRounds; ++round) {
     if (canSwap) {
-      if (::renameat2(unpacked, name.c_str(), target, name.c_str(), RENAME_EXCHANGE) == 0) return {};
+      if (vantle::platform::ExchangeAt(unpacked, name.c_str(), target, name.c_str()) == 0) return {};
       if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
         canSwap = false;
       } else if (errno != ENOENT) {
@@ -136,12 +130,12 @@ vantle::Status ReplaceWhole(int target, int unpacked, int aside, const std::stri
     }
     if (!canSwap) {
       const std::string earlier = "earlier-" + std::to_string(round);
-      if (::renameat(target, name.c_str(), aside, earlier.c_str()) != 0 && errno != ENOENT) {
+      if (vantle::platform::RenameAt(target, name.c_str(), aside, earlier.c_str()) != 0 && errno != ENOENT) {
         return std::unexpected(PlacingError(shown, errno));
       }
     }
     // Nothing is there now, unless another run has just put its own.
-    if (::renameat(unpacked, name.c_str(), target, name.c_str()) == 0) return {};
+    if (vantle::platform::RenameAt(unpacked, name.c_str(), target, name.c_str()) == 0) return {};
     if (!SomethingGotThere(errno)) return std::unexpected(PlacingError(shown, errno));
   }
   return std::unexpected(PlacingError(shown, EBUSY));
@@ -179,7 +173,7 @@ vantle::Status UnpackedTree::Place(int target, int unpacked, int aside, const st
     const std::string shown = Shown(targetShown, std::span<const std::string>(&*sdkFolder, 1));
     if (sdkFolderUnpacked) {
       if (vantle::Status placed = ReplaceWhole(target, unpacked, aside, *sdkFolder, shown); !placed) return placed;
-    } else if (::renameat(target, sdkFolder->c_str(), aside, "earlier") != 0 && errno != ENOENT) {
+    } else if (vantle::platform::RenameAt(target, sdkFolder->c_str(), aside, "earlier") != 0 && errno != ENOENT) {
       // The archive has no folder of the SDK's name; the earlier one still goes.
       return std::unexpected(PlacingError(shown, errno));
     }

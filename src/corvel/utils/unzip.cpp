@@ -1,6 +1,5 @@
 #include "corvel/utils/unzip.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,23 +18,31 @@
 #include "corvel/utils/scratch_names.hpp"
 #include "corvel/utils/unpacked_tree.hpp"
 #include "corvel/utils/unzip_errors.hpp"
+#include "corvel/utils/windows_names.hpp"
 #include "corvel/utils/zip_library.hpp"
-#include "hostlib/common/interrupt_hold.hpp"
 #include "hostlib/common/path.hpp"
 #include "hostlib/common/system_reason.hpp"
-#include "hostlib/common/unique_fd.hpp"
+#include "hostlib/platform/directory_files.hpp"
+#include "hostlib/platform/interrupt_hold.hpp"
+#include "hostlib/platform/path_rules.hpp"
+#include "hostlib/platform/unique_fd.hpp"
 
 namespace corvel::utils {
 
 namespace {
 
 using vantle::UniqueFd;
+namespace platform = vantle::platform;
 
 // libzip's functions; Unzip has loaded the library before anything below runs.
 const ZipLibrary& libzip() { return SystemZip().value(); }
 
-constexpr mode_t DirectoryMode = 0755;
-constexpr mode_t DefaultFileMode = 0644;
+constexpr unsigned DirectoryMode = 0755;
+constexpr unsigned DefaultFileMode = 0644;
+// The file type bits of a Unix mode, and the type of a symbolic link.
+constexpr unsigned kTypeBits = 0170000;
+constexpr unsigned kLinkType = 0120000;
+constexpr unsigned kDirectoryType = 0040000;
 // Large enough that a big entry costs few read and write calls.
 constexpr std::size_t CopyBufferSize = 1 << 20;
 
@@ -59,7 +66,7 @@ std::string Text(std::initializer_list<std::string_view> parts) {
 struct EntryKind {
   bool directory = false;
   bool symbolicLink = false;
-  mode_t fileMode = DefaultFileMode;
+  unsigned fileMode = DefaultFileMode;
 };
 
 EntryKind KindOf(zip_t* archive, zip_uint64_t index, std::string_view name) {
@@ -68,13 +75,13 @@ EntryKind KindOf(zip_t* archive, zip_uint64_t index, std::string_view name) {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
   if (libzip().file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return kind;
-  const mode_t mode = static_cast<mode_t>(attributes >> 16);
+  const unsigned mode = attributes >> 16;
   // Link mode bits are refused whatever system the archive says made the
   // entry: an unpacker that trusts them would make a link, and writing the
   // link text as a file would not be the archive's content either.
-  kind.symbolicLink = S_ISLNK(mode);
+  kind.symbolicLink = (mode & kTypeBits) == kLinkType;
   if (system == ZIP_OPSYS_UNIX || system == ZIP_OPSYS_OS_X) {
-    kind.directory = kind.directory || S_ISDIR(mode);
+    kind.directory = kind.directory || (mode & kTypeBits) == kDirectoryType;
     // Archivers that fill in the system but no bits would otherwise give
     // files nobody can read.
     if ((mode & 0777) != 0) kind.fileMode = mode & 0777;
@@ -86,15 +93,16 @@ EntryKind KindOf(zip_t* archive, zip_uint64_t index, std::string_view name) {
 }
 
 // The elements of an entry name below the target directory, "" and "." left
-// out. None when the name cannot be trusted to stay inside the target: an
-// absolute name or one with a ".." element.
+// out; "/" separates them, and so does "\" where the system reads it so. None
+// when the name cannot be trusted to stay inside the target: an absolute name
+// or one with a ".." element.
 std::optional<std::vector<std::string>> ElementsInsideTarget(std::string_view name) {
-  if (name.starts_with('/')) return std::nullopt;
+  if (name.starts_with('/') || platform::VolumeNameLength(name) > 0) return std::nullopt;
   std::vector<std::string> elements;
   std::size_t start = 0;
   while (start <= name.size()) {
-    std::size_t end = name.find('/', start);
-    if (end == std::string_view::npos) end = name.size();
+    std::size_t end = start;
+    while (end < name.size() && name[end] != '/' && !platform::IsPathSeparator(name[end])) ++end;
     const std::string_view element = name.substr(start, end - start);
     if (element == "..") return std::nullopt;
     if (!element.empty() && element != ".") elements.emplace_back(element);
@@ -104,20 +112,21 @@ std::optional<std::vector<std::string>> ElementsInsideTarget(std::string_view na
 }
 
 bool IsSymbolicLink(int directory, const std::string& element) {
-  struct stat status {};
-  return ::fstatat(directory, element.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+  platform::EntryStatus status;
+  return platform::StatAt(directory, element.c_str(), status) == 0 && status.link;
 }
 
 // Creates `path` and its missing parents with permission 0755, following any
 // symbolic link the user put on the way: the target directory is the user's own.
 vantle::Status CreateTargetDirectory(const std::string& path) {
   const std::string cleaned = vantle::path::Clean(path);
-  std::size_t next = cleaned.starts_with('/') ? 1 : 0;
+  std::size_t next = platform::VolumeNameLength(cleaned);
+  if (next < cleaned.size() && platform::IsPathSeparator(cleaned[next])) ++next;
   while (next <= cleaned.size()) {
-    std::size_t end = cleaned.find('/', next);
-    if (end == std::string::npos) end = cleaned.size();
+    std::size_t end = next;
+    while (end < cleaned.size() && !platform::IsPathSeparator(cleaned[end])) ++end;
     const std::string prefix = cleaned.substr(0, end);
-    if (::mkdir(prefix.c_str(), DirectoryMode) != 0 && errno != EEXIST) {
+    if (platform::MakeDirectory(prefix.c_str(), DirectoryMode) != 0 && errno != EEXIST) {
       return vantle::Fail(Text({"Unable to create the directory '", prefix, "': ", vantle::SystemReason(errno)}));
     }
     next = end + 1;
@@ -160,14 +169,13 @@ class TargetTree {
   // Opens the last of `path` inside `parent`, creating it when missing.
   vantle::Result<UniqueFd> OpenOrCreate(int parent, std::span<const std::string> path, std::string_view entry) {
     const std::string& element = path.back();
-    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    UniqueFd child(::openat(parent, element.c_str(), flags));
+    UniqueFd child(platform::OpenDirectoryAt(parent, element.c_str()));
     if (!child.valid() && errno == ENOENT) {
-      if (::mkdirat(parent, element.c_str(), DirectoryMode) != 0 && errno != EEXIST) {
+      if (platform::MakeDirectoryAt(parent, element.c_str(), DirectoryMode) != 0 && errno != EEXIST) {
         return std::unexpected(EntryError(
             entry, Text({"unable to create the directory '", Shown(destPath_, path), "': ", vantle::SystemReason(errno)})));
       }
-      child = UniqueFd(::openat(parent, element.c_str(), flags));
+      child = UniqueFd(platform::OpenDirectoryAt(parent, element.c_str()));
     }
     if (child.valid()) return child;
     const int error = errno;
@@ -273,16 +281,13 @@ vantle::Status UnpackFile(zip_t* archive, zip_uint64_t index, std::string_view e
   const std::string& base = elements.back();
   const std::string shown = Shown(tree.destPath(), elements);
   if (IsSymbolicLink(*directory, base)) return std::unexpected(LinkRefusal(entry, shown));
-  // O_NOFOLLOW: a link swapped in after the check above still cannot take the
-  // write elsewhere. O_NONBLOCK: a FIFO in the way must not hang the run.
-  UniqueFd file(::openat(*directory, base.c_str(),
-                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kind.fileMode));
+  // A link swapped in after the check above still cannot take the write elsewhere.
+  UniqueFd file(platform::CreateFileAt(*directory, base.c_str(), kind.fileMode));
   if (!file.valid()) {
     if (errno == ELOOP) return std::unexpected(LinkRefusal(entry, shown));
     return std::unexpected(EntryError(entry, Text({"unable to open '", shown, "': ", vantle::SystemReason(errno)})));
   }
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (!platform::IsRegularFile(file.get())) {
     return std::unexpected(EntryError(entry, Text({"'", shown, "' is not a regular file"})));
   }
   return CopyEntry(std::move(reader), entry, std::move(file), buffer);
@@ -309,6 +314,11 @@ vantle::Result<Written> UnpackEntry(zip_t* archive, zip_uint64_t index, TargetTr
     return std::unexpected(
         EntryError(entry, "an absolute name or a '..' element could lead outside the target directory"));
   }
+  if (platform::ReadsWindowsNames()) {
+    if (std::optional<std::string_view> problem = WindowsNameProblem(entry)) {
+      return std::unexpected(EntryError(entry, *problem));
+    }
+  }
 
   if (kind.directory) {
     vantle::Result<int> directory = tree.Directory(*elements, entry);
@@ -325,13 +335,17 @@ vantle::Result<Written> UnpackEntry(zip_t* archive, zip_uint64_t index, TargetTr
   return Written{std::string(entry), std::move(*elements), false};
 }
 
+// The last element of `path`, after either separator where the system has two.
+std::string_view FileNameOf(std::string_view path) {
+  std::size_t start = path.size();
+  while (start > 0 && !platform::IsPathSeparator(path[start - 1])) --start;
+  return path.substr(start);
+}
+
 // The name of the SDK an archive NAME.zip holds, when destPath/NAME lies
 // strictly inside destPath: the folder that an unpacking replaces whole.
 std::optional<std::string> SDKFolder(std::string_view zipFilename, std::string_view destPath) {
-  std::string_view fileName = zipFilename;
-  if (const std::size_t slash = fileName.rfind('/'); slash != std::string_view::npos) {
-    fileName.remove_prefix(slash + 1);
-  }
+  std::string_view fileName = FileNameOf(zipFilename);
   if (!fileName.ends_with(".zip")) return std::nullopt;
   fileName.remove_suffix(4);
   const std::string_view target = destPath.empty() ? "." : destPath;
@@ -341,20 +355,17 @@ std::optional<std::string> SDKFolder(std::string_view zipFilename, std::string_v
 
 // The base of the scratch folder's name: the archive's file name without ".zip".
 std::string ScratchBase(std::string_view zipFilename) {
-  std::string_view fileName = zipFilename;
-  if (const std::size_t slash = fileName.rfind('/'); slash != std::string_view::npos) {
-    fileName.remove_prefix(slash + 1);
-  }
+  std::string_view fileName = FileNameOf(zipFilename);
   if (fileName.ends_with(".zip")) fileName.remove_suffix(4);
   return std::string(fileName);
 }
 
 // The target directory, created with its missing parents (0755) when absent.
 vantle::Result<UniqueFd> OpenTarget(const std::string& root) {
-  UniqueFd target(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd target(platform::OpenDirectory(root.c_str()));
   if (!target.valid() && errno == ENOENT) {
     if (vantle::Status created = CreateTargetDirectory(root); !created) return std::unexpected(created.error());
-    target = UniqueFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    target = UniqueFd(platform::OpenDirectory(root.c_str()));
   }
   if (!target.valid()) {
     return vantle::Fail(Text({"Unable to open the directory '", root, "': ", vantle::SystemReason(errno)}));
@@ -375,14 +386,14 @@ class ScratchFolder {
       const std::string name = ScratchName(base, kUnpackScratch, attempt);
       // Private while it fills: the files take their final modes, the folder
       // itself never leaves.
-      if (::mkdirat(target, name.c_str(), 0700) != 0) {
+      if (platform::MakeDirectoryAt(target, name.c_str(), 0700) != 0) {
         if (errno == EEXIST) continue;
         break;
       }
       std::unique_ptr<ScratchFolder> folder(new ScratchFolder(vantle::path::Join({targetPath, name})));
-      folder->self_ = UniqueFd(::openat(target, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (folder->self_.valid() && ::mkdirat(folder->self_.get(), "tree", 0755) == 0) {
-        folder->tree_ = UniqueFd(::openat(folder->self_.get(), "tree", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      folder->self_ = UniqueFd(platform::OpenDirectoryAt(target, name.c_str()));
+      if (folder->self_.valid() && platform::MakeDirectoryAt(folder->self_.get(), "tree", 0755) == 0) {
+        folder->tree_ = UniqueFd(platform::OpenDirectoryAt(folder->self_.get(), "tree"));
       }
       if (folder->tree_.valid()) return folder;
       return vantle::Fail(Text({"Unable to prepare '", folder->path_, "': ", vantle::SystemReason(errno)}));

@@ -27,7 +27,7 @@ inline constexpr std::size_t MaxEntryNameLength = 150;
 // UnpackedTree::Place); a symbolic link on the way in destPath is refused.
 //
 // A failure at any entry, or an interrupt (SIGINT, SIGTERM: see
-// hostlib/common/interrupt_hold.hpp), leaves destPath as it was, and the
+// hostlib/platform/interrupt_hold.hpp), leaves destPath as it was, and the
 // scratch folder goes before the process ends; errors name the entry and the
 // reason. Leftovers of unpackings of the same archive name whose process has
 // died are removed first. Without the system's libzip it fails before touching

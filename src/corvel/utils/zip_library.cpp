@@ -1,14 +1,8 @@
 #include "corvel/utils/zip_library.hpp"
 
-#include "hostlib/common/dlopen_note.hpp"
-#include "hostlib/common/system_library.hpp"
+#include "hostlib/platform/system_library.hpp"
 
 namespace corvel::utils {
-
-VANTLE_DLOPEN_NOTE(zipNote, R"json([{"soname":[")json" CORVEL_ZIP_SONAME R"json("],"feature":"unzip",)json"
-                            R"json("description":"Unpacking generated SDK archives (generate --unzip) )json"
-                            R"json(and checking downloaded ones",)json"
-                            R"json("priority":"recommended"}])json");
 
 vantle::Result<ZipLibrary> LoadZipLibrary(const char* soname) {
   auto library = vantle::SystemLibrary::Open(soname, kZipPackage);
@@ -21,11 +15,6 @@ vantle::Result<ZipLibrary> LoadZipLibrary(const char* soname) {
 #undef CORVEL_ZIP_RESOLVE
   if (!resolved) return std::unexpected(resolved.error());
   return table;
-}
-
-const vantle::Result<ZipLibrary>& SystemZip() {
-  static const vantle::Result<ZipLibrary> loaded = LoadZipLibrary();
-  return loaded;
 }
 
 }  // namespace corvel::utils

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "hostlib/common/ascii_case.hpp"
-#include "hostlib/common/interrupt_hold.hpp"
+#include "hostlib/platform/interrupt_hold.hpp"
 #include "hostlib/common/settings.hpp"
 #include "hostlib/configuration/disk_persistor.hpp"
 #include "hostlib/configuration/locations.hpp"

@@ -2,16 +2,14 @@
 
 #include <cerrno>
 #include <optional>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "hostlib/common/display_text.hpp"
-#include "hostlib/common/interrupt_hold.hpp"
-#include "hostlib/common/unique_fd.hpp"
 #include "hostlib/configuration/file_system.hpp"
+#include "hostlib/platform/directory_files.hpp"
+#include "hostlib/platform/interrupt_hold.hpp"
+#include "hostlib/platform/lock_file.hpp"
+#include "hostlib/platform/unique_fd.hpp"
 
 namespace vantle::configuration {
 namespace {
@@ -29,10 +27,10 @@ Error Interrupted(const std::string& filePath, const std::string& lockPath) {
 
 // What stands at the lock file's name instead of a regular file, or "" when
 // nothing does (or a regular file does).
-std::string NotAFile(const struct stat& info) {
-  if (S_ISREG(info.st_mode)) return "";
-  if (S_ISLNK(info.st_mode)) return "is a symbolic link, not a regular file";
-  if (S_ISDIR(info.st_mode)) return "is a directory, not a regular file";
+std::string NotAFile(const platform::EntryStatus& info) {
+  if (info.regular) return "";
+  if (info.link) return "is a symbolic link, not a regular file";
+  if (info.directory) return "is a directory, not a regular file";
   return "is not a regular file";
 }
 
@@ -41,23 +39,22 @@ Error NotARegularFile(const std::string& lockPath, const std::string& what) {
 }
 
 // Opens the lock file, creating it when missing. Only a regular file at that
-// name will do: O_NOFOLLOW refuses a link rather than creating or opening
-// whatever it points to, and O_NONBLOCK keeps a FIFO or a device planted there
-// from holding the open.
+// name will do: a link is refused rather than created or opened through, and a
+// FIFO or a device planted there cannot hold the open (platform::OpenLockFile).
 Result<UniqueFd> OpenLockFile(const std::string& filePath, const std::string& lockPath) {
-  UniqueFd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+  UniqueFd fd(platform::OpenLockFile(lockPath.c_str(), 0600));
   if (!fd.valid()) {
     const int failure = errno;
-    struct stat info {};
-    if (::lstat(lockPath.c_str(), &info) == 0) {
+    platform::EntryStatus info;
+    if (platform::StatNoFollow(lockPath.c_str(), info) == 0) {
       if (const std::string what = NotAFile(info); !what.empty()) return std::unexpected(NotARegularFile(lockPath, what));
     }
     // Otherwise the folder is at fault, and a folder where the lock file cannot
     // be made would not take the new file either: report against the file.
     return std::unexpected(SystemError("open", filePath, failure));
   }
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return std::unexpected(SystemError("stat", lockPath, errno));
+  platform::EntryStatus info;
+  if (platform::StatOpen(fd.get(), info) != 0) return std::unexpected(SystemError("stat", lockPath, errno));
   if (const std::string what = NotAFile(info); !what.empty()) return std::unexpected(NotARegularFile(lockPath, what));
   return fd;
 }
@@ -105,7 +102,7 @@ Result<FileLock::Held> FileLock::Acquire(std::chrono::milliseconds wait) {
   // waiter costs next to nothing while the holder finishes.
   std::chrono::milliseconds pause{1};
   for (;;) {
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) break;
+    if (platform::TryLockExclusive(fd.get()) == 0) break;
     const int failure = errno;
     std::optional<Error> refused;
     if (failure != EWOULDBLOCK && failure != EINTR) refused = SystemError("lock", lockPath, failure);

@@ -1,6 +1,7 @@
 // An exclusive lock on a configuration file that other processes share: flock
-// on "<file>.lock" beside the file, in the host's folder. The kernel drops the
-// lock of a process that ends, so a holder that dies never blocks the next run.
+// (LockFileEx on Windows) on "<file>.lock" beside the file, in the host's
+// folder. The system drops the lock of a process that ends, so a holder that
+// dies never blocks the next run.
 #pragma once
 
 #include <chrono>
@@ -9,7 +10,7 @@
 #include <utility>
 
 #include "hostlib/common/error.hpp"
-#include "hostlib/common/unique_fd.hpp"
+#include "hostlib/platform/unique_fd.hpp"
 
 namespace vantle::configuration {
 
@@ -47,7 +48,7 @@ class FileLock {
   // created only where the file's name is: a link, a folder or anything else
   // that is not a regular file at "<file>.lock" is an error naming it, so nothing
   // is ever created or opened elsewhere through that name. A wait stops early
-  // when an interrupt is pending (hostlib/common/interrupt_hold.hpp).
+  // when an interrupt is pending (hostlib/platform/interrupt_hold.hpp).
   Result<Held> Acquire();
   // The same, waiting `wait` at most instead of the lock's own figure.
   Result<Held> Acquire(std::chrono::milliseconds wait);

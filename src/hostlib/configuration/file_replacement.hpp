@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "hostlib/common/error.hpp"
-#include "hostlib/common/unique_fd.hpp"
+#include "hostlib/platform/unique_fd.hpp"
 
 namespace vantle::configuration {
 

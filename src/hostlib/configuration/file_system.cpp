@@ -1,11 +1,13 @@
 #include "hostlib/configuration/file_system.hpp"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "hostlib/common/system_reason.hpp"
+#include "hostlib/platform/directory_files.hpp"
+#include "hostlib/platform/file_open.hpp"
+#include "hostlib/platform/path_rules.hpp"
 
 namespace vantle::configuration {
 
@@ -18,10 +20,12 @@ Error SystemError(const std::string& operation, const std::string& path, int err
 }
 
 std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  const std::size_t volume = platform::VolumeNameLength(path);
+  std::size_t slash = path.size();
+  while (slash > volume && !platform::IsPathSeparator(path[slash - 1])) --slash;
+  if (slash == volume) return volume == 0 ? "." : path.substr(0, volume);
+  if (slash == volume + 1) return path.substr(0, slash);  // the root
+  return path.substr(0, slash - 1);
 }
 
 Status MakeDirectories(const std::string& directory, mode_t mode) {
@@ -34,12 +38,14 @@ Status MakeDirectories(const std::string& directory, mode_t mode) {
 
   // Strip trailing slashes, then make the parent first.
   std::string trimmed = directory;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  const std::size_t slash = trimmed.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) {
-    if (auto parent = MakeDirectories(trimmed.substr(0, slash), mode); !parent) return parent;
+  const std::size_t volume = platform::VolumeNameLength(trimmed);
+  while (trimmed.size() > volume + 1 && platform::IsPathSeparator(trimmed.back())) trimmed.pop_back();
+  std::size_t slash = trimmed.size();
+  while (slash > volume && !platform::IsPathSeparator(trimmed[slash - 1])) --slash;
+  if (slash > volume + 1) {
+    if (auto parent = MakeDirectories(trimmed.substr(0, slash - 1), mode); !parent) return parent;
   }
-  if (::mkdir(trimmed.c_str(), mode) != 0) {
+  if (platform::MakeDirectory(trimmed.c_str(), mode) != 0) {
     const int failure = errno;
     // Someone else may have made it in the meantime.
     if (::stat(trimmed.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {};
@@ -49,7 +55,7 @@ Status MakeDirectories(const std::string& directory, mode_t mode) {
 }
 
 Result<std::string> ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::OpenForReading(path.c_str());
   if (fd < 0) return std::unexpected(SystemError("open", path, errno));
   std::string content;
   char buffer[16384];

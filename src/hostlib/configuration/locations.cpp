@@ -1,17 +1,13 @@
 #include "hostlib/configuration/locations.hpp"
 
-#include <cstdlib>
-
 #include "hostlib/common/path.hpp"
 #include "hostlib/configuration/file_system.hpp"
+#include "hostlib/platform/environment.hpp"
 
 namespace vantle::configuration {
 namespace {
 
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string(value) : std::string();
-}
+std::string Env(const char* name) { return platform::EnvironmentValue(name); }
 
 std::string& TmpDirSetting() {
   static std::string dir;
@@ -20,12 +16,7 @@ std::string& TmpDirSetting() {
 
 }  // namespace
 
-std::string UserHomeDir() {
-  if (std::string home = Env("HOME"); !home.empty()) return home;
-  // The host's rule where HOME is not the convention.
-  if (std::string home = Env("HOMEDRIVE") + Env("HOMEPATH"); !home.empty()) return home;
-  return Env("USERPROFILE");
-}
+std::string UserHomeDir() { return platform::UserHomeDir(); }
 
 std::string ConfigDir() {
   const std::string vantleHome = Env("VANTLE_HOME");

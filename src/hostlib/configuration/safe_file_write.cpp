@@ -1,25 +1,26 @@
 #include "hostlib/configuration/safe_file_write.hpp"
 
 #include <cerrno>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "hostlib/configuration/file_replacement.hpp"
 #include "hostlib/configuration/file_system.hpp"
+#include "hostlib/platform/directory_files.hpp"
+#include "hostlib/platform/file_open.hpp"
+#include "hostlib/platform/path_rules.hpp"
 
 namespace vantle::configuration {
 
 Result<std::string> ResolveSymbolicLinks(const std::string& path) {
   std::string current = path;
   for (int hops = 0; hops < 40; ++hops) {
-    struct stat info {};
-    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-    if (n < 0) return std::unexpected(SystemError("readlink", current, errno));
-    target.resize(static_cast<std::size_t>(n));
-    current = target.starts_with('/') ? target : DirectoryOf(current) + "/" + target;
+    platform::EntryStatus info;
+    if (platform::StatNoFollow(current.c_str(), info) != 0 || !info.link) return current;
+    std::string target;
+    if (platform::ReadLinkPath(current.c_str(), target) != 0) {
+      return std::unexpected(SystemError("readlink", current, errno));
+    }
+    const bool absolute = platform::VolumeNameLength(target) > 0 || (!target.empty() && platform::IsPathSeparator(target[0]));
+    current = absolute ? target : DirectoryOf(current) + platform::PathSeparator() + target;
   }
   return std::unexpected(SystemError("open", path, ELOOP));
 }

@@ -15,7 +15,7 @@
 
 #include "hostlib/common/ascii_case.hpp"
 #include "hostlib/common/format.hpp"
-#include "hostlib/common/interrupt_hold.hpp"
+#include "hostlib/platform/interrupt_hold.hpp"
 #include "hostlib/http/curl_library.hpp"
 #include "hostlib/http/transport.hpp"
 #include "hostlib/http/url.hpp"
@@ -460,7 +460,12 @@ Status CurlTransport::Prepare(Transfer& transfer, const Request& request, const 
     // same certificates one per file: libcurl keeps a store built from a bundle
     // in the multi handle for every later connection, but builds a store that
     // also searches a directory again for each one (about 20 ms of CPU each).
-    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    // A TLS library without certificate directories (Schannel: Windows' own
+    // store) has nothing to drop and says the option is not built in.
+    if (setup == CURLE_OK) {
+      const CURLcode dropped = Curl().easy_setopt(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+      if (dropped != CURLE_NOT_BUILT_IN) setup = dropped;
+    }
   }
   if (method == "HEAD") {
     set(CURLOPT_NOBODY, 1L);

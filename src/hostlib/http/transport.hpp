@@ -48,7 +48,7 @@ struct Request {
   // response, and its Location field says where it pointed.
   bool followRedirects = true;
   // Ends the transfer with an error as soon as an interrupt is pending
-  // (hostlib/common/interrupt_hold.hpp), so that a download can remove what it
+  // (hostlib/platform/interrupt_hold.hpp), so that a download can remove what it
   // wrote before the process ends, instead of running on to its end.
   bool stopOnInterrupt = false;
 };

@@ -1,20 +1,16 @@
 #include "hostlib/plugin/plugin_context_impl.hpp"
 
-#include <cstdlib>
-
 #include "hostlib/authentication/iam_token_endpoint.hpp"
 #include "hostlib/authentication/refresh.hpp"
 #include "hostlib/common/path.hpp"
 #include "hostlib/configuration/locations.hpp"
+#include "hostlib/platform/environment.hpp"
 #include "hostlib/plugin/plugin_config.hpp"
 
 namespace vantle::plugin {
 namespace {
 
-std::string EnvValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string(value) : std::string();
-}
+std::string EnvValue(const char* name) { return platform::EnvironmentValue(name); }
 
 class pluginContext final : public PluginContext {
  public:

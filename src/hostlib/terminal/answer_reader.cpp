@@ -1,13 +1,9 @@
 #include "hostlib/terminal/answer_reader.hpp"
 
-#include <signal.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <iostream>
+
+#include "hostlib/platform/console.hpp"
 
 namespace vantle::terminal {
 namespace {
@@ -34,43 +30,6 @@ std::size_t SpaceLength(std::string_view text, bool front) {
   return 0;
 }
 
-// What the signal handler needs to put the terminal back. Written before the
-// handler is installed and only read by it.
-struct termios savedMode;
-int savedDescriptor = -1;
-
-extern "C" void RestoreAndExit(int) {
-  tcsetattr(savedDescriptor, TCSANOW, &savedMode);
-  // The one exit below main: an interrupted password entry ends the process at
-  // once, as the user asked, with the terminal usable again.
-  _exit(2);
-}
-
-// Watches for interrupt and termination signals while a password is typed and
-// puts the previous handlers back afterwards.
-class InterruptWatch {
- public:
-  InterruptWatch(int fd, const struct termios& mode) {
-    savedMode = mode;
-    savedDescriptor = fd;
-    struct sigaction action {};
-    action.sa_handler = RestoreAndExit;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &oldInterrupt_);
-    sigaction(SIGTERM, &action, &oldTerminate_);
-  }
-  ~InterruptWatch() {
-    sigaction(SIGINT, &oldInterrupt_, nullptr);
-    sigaction(SIGTERM, &oldTerminate_, nullptr);
-  }
-  InterruptWatch(const InterruptWatch&) = delete;
-  InterruptWatch& operator=(const InterruptWatch&) = delete;
-
- private:
-  struct sigaction oldInterrupt_ {};
-  struct sigaction oldTerminate_ {};
-};
-
 Error ReadError(const std::istream& in) { return Error(in.bad() ? "read error" : "EOF"); }
 
 }  // namespace
@@ -93,19 +52,12 @@ Result<std::string> ReadLine(std::istream& in) {
 
 int TerminalDescriptor(const std::istream& in) {
   if (&in != &std::cin) return -1;
-  return isatty(STDIN_FILENO) == 1 ? STDIN_FILENO : -1;
+  return platform::IsTerminal(0) ? 0 : -1;
 }
 
 Result<std::string> ReadPassword(std::istream& in, int fd) {
-  struct termios mode {};
-  if (tcgetattr(fd, &mode) != 0) return Fail(std::strerror(errno));
-
-  const InterruptWatch watch(fd, mode);
-  struct termios quiet = mode;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  quiet.c_lflag |= ICANON | ISIG;
-  quiet.c_iflag |= ICRNL;
-  if (tcsetattr(fd, TCSANOW, &quiet) != 0) return Fail(std::strerror(errno));
+  auto quiet = platform::QuietInput::Start(fd);
+  if (!quiet) return std::unexpected(quiet.error());
 
   std::string password;
   char c = 0;
@@ -119,7 +71,7 @@ Result<std::string> ReadPassword(std::istream& in, int fd) {
   }
   const bool failed = !ended && password.empty();
   const Error error = failed ? ReadError(in) : Error();
-  tcsetattr(fd, TCSANOW, &mode);
+  quiet->reset();  // the terminal's own mode is back
 
   if (failed) return std::unexpected(error);
   if (!password.empty() && password.back() == '\r') password.pop_back();

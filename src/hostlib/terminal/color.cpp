@@ -1,9 +1,9 @@
 #include "hostlib/terminal/color.hpp"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string_view>
+
+#include "hostlib/platform/console.hpp"
+#include "hostlib/platform/environment.hpp"
 
 namespace vantle::terminal {
 namespace {
@@ -58,16 +58,16 @@ std::size_t MatchSequence(std::string_view s, std::size_t i) {
 bool TerminalSupportsColors() { return terminalSupportsColors; }
 
 bool ColorsEnabled() {
-  const char* env = std::getenv("VANTLE_COLOR");
-  const std::string_view value = env ? env : "";
+  const std::string value = platform::EnvironmentValue("VANTLE_COLOR");
   if (value == "false") return false;
   if (value == "true") return true;
   return terminalSupportsColors;
 }
 
 void InitColorSupport() {
-  terminalSupportsColors = isatty(STDOUT_FILENO) == 1;
+  terminalSupportsColors = platform::IsTerminal(1);
   colorsOn = ColorsEnabled();
+  if (colorsOn && terminalSupportsColors) platform::PrepareColourOutput();
 }
 
 void SetColorsForTesting(bool enabled) { colorsOn = enabled; }

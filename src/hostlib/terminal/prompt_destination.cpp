@@ -1,7 +1,5 @@
 #include "hostlib/terminal/prompt_destination.hpp"
 
-#include <locale.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -11,6 +9,7 @@
 #include <string_view>
 
 #include "hostlib/common/ascii_case.hpp"
+#include "hostlib/platform/c_number.hpp"
 #include "hostlib/terminal/prompt_errors.hpp"
 
 namespace vantle::terminal {
@@ -106,11 +105,10 @@ std::optional<double> ParseFloat(std::string_view text) {
   if (!IsFloatSyntax(body)) return std::nullopt;
 
   // strtod reads the decimal point of the current locale; answers use ".".
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
   const std::string copy(text);
   char* end = nullptr;
   errno = 0;
-  const double value = strtod_l(copy.c_str(), &end, cLocale);
+  const double value = platform::StrtodC(copy.c_str(), &end);
   if (end != copy.c_str() + copy.size()) return std::nullopt;
   if (std::isinf(value)) return std::nullopt;  // overflow: the text itself was no infinity
   return value;

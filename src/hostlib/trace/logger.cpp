@@ -1,6 +1,5 @@
 #include "hostlib/trace/logger.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include "hostlib/common/system_reason.hpp"
 #include "hostlib/i18n/translate.hpp"
 #include "hostlib/trace/null_logger.hpp"
+#include "hostlib/platform/file_open.hpp"
 
 namespace vantle::trace {
 namespace {
@@ -61,7 +61,7 @@ std::unique_ptr<Printer> NewLogger(std::string_view setting) {
 }
 
 std::unique_ptr<PrinterCloser> NewFileLogger(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = platform::OpenForAppending(path.c_str(), 0666);
   if (fd >= 0) return std::make_unique<loggerImpl>(fd);
 
   const std::string reason = "open " + path + ": " + SystemReason(errno);

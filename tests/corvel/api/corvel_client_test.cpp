@@ -19,6 +19,8 @@ namespace corvel::api {
 namespace {
 
 using testing::Answer;
+using testing::QuotedInForm;
+using corvel::testing::SystemPath;
 using testing::StubServer;
 
 constexpr const char* kStatusPath = "/corvel/api/generator/job-1/status";
@@ -29,7 +31,7 @@ const std::string kArchive = std::string("PK\x05\x06", 4) + std::string(18, '\0'
 // The names in `dir`, to show that no temporary file stayed.
 std::vector<std::string> Names(const corvel::testing::TempDir& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -140,7 +142,7 @@ TEST_F(GeneratorTest, EachSubmitSendsItsRequest) {
 
   EXPECT_EQ(requests[1].get_param_value("name"), "My Api&co");
   ASSERT_TRUE(requests[1].has_file("file"));
-  EXPECT_EQ(requests[1].get_file_value("file").filename, typedPath);
+  EXPECT_EQ(requests[1].get_file_value("file").filename, QuotedInForm(typedPath));
   EXPECT_EQ(requests[1].get_file_value("file").content, "openapi: 3.0.0\n");
 
   EXPECT_EQ(requests[2].get_header_value("Content-Type"), "application/json");
@@ -277,13 +279,13 @@ TEST_F(GeneratorTest, DownloadWritesTheArchiveReplacingAnOldOne) {
 
   const auto written = generator->DownloadSDK(SubmittedJob(), dir.str(), "MyApi", "go");
   ASSERT_TRUE(written) << written.error().message;
-  EXPECT_EQ(*written, dir.str() + "/MyApi.zip");
+  EXPECT_EQ(*written, dir.str() + SystemPath("/MyApi.zip"));
   EXPECT_EQ(corvel::testing::ReadFile(dir / "MyApi.zip"), archive);
   EXPECT_EQ(server.Requests().at(0).get_header_value("Authorization"), "Bearer abc");
 
   const auto fresh = generator->DownloadSDK(SubmittedJob(), dir.str() + "/./", "Other", "go");
   ASSERT_TRUE(fresh);
-  EXPECT_EQ(*fresh, dir.str() + "/Other.zip");
+  EXPECT_EQ(*fresh, dir.str() + SystemPath("/Other.zip"));
   EXPECT_EQ(std::filesystem::status(*fresh).permissions() & std::filesystem::perms::owner_read,
             std::filesystem::perms::owner_read);
 }
@@ -336,7 +338,7 @@ TEST_F(GeneratorTest, DownloadFailures) {
 TEST_F(GeneratorTest, DownloadReportsAFileThatCannotBeWritten) {
   corvel::testing::TempDir dir;
   server.On("GET", "/sdk/job-1.zip", Answer{200, "zip"});
-  const std::string target = dir.str() + "/missing-dir/MyApi.zip";
+  const std::string target = dir.str() + SystemPath("/missing-dir/MyApi.zip");
 
   const auto downloaded = generator->DownloadSDK(SubmittedJob(), dir.str() + "/missing-dir", "MyApi", "go");
   ASSERT_FALSE(downloaded);
@@ -368,7 +370,7 @@ TEST_F(GeneratorTest, ADownloadBrokenHalfWayLeavesTheEarlierArchiveAndNoPartialF
   ASSERT_FALSE(downloaded);
   // Not a lost request: an archive cut short, which the message says.
   EXPECT_TRUE(downloaded.error().message.starts_with(
-      "The download of '" + dir.str() + "/MyApi.zip' is not a complete zip archive (100000 of 1000000 bytes, "
+      "The download of '" + dir.str() + SystemPath("/MyApi.zip") + "' is not a complete zip archive (100000 of 1000000 bytes, "
       "Content-Type application/zip): the transfer broke off: Get \"" + job.Job.URL + "\": "))
       << downloaded.error().message;
   EXPECT_EQ(corvel::testing::ReadFile(dir / "MyApi.zip"), "the earlier archive");
@@ -376,6 +378,7 @@ TEST_F(GeneratorTest, ADownloadBrokenHalfWayLeavesTheEarlierArchiveAndNoPartialF
 }
 
 TEST_F(GeneratorTest, ADownloadReplacesALinkedArchiveAtItsTargetKeepingItsPermissions) {
+  if (const auto& why = corvel::testing::WhySymbolicLinksCannotBeMade()) GTEST_SKIP() << *why;
   corvel::testing::TempDir dir;
   server.On("GET", "/sdk/job-1.zip", Answer{200, kArchive, "application/zip"});
   corvel::testing::WriteFile(dir / "real.zip", "old");
@@ -393,7 +396,7 @@ TEST_F(GeneratorTest, ADownloadReplacesALinkedArchiveAtItsTargetKeepingItsPermis
 TEST_F(GeneratorTest, ABodyThatIsNoCompleteArchiveLeavesTheEarlierOne) {
   corvel::testing::TempDir dir;
   const std::string page = "<!DOCTYPE html><html><body>Sign in to continue</body></html>";
-  const std::string target = dir.str() + "/MyApi.zip";
+  const std::string target = dir.str() + SystemPath("/MyApi.zip");
   const std::string start = "The download of '" + target + "' is not a complete zip archive (";
   struct Case {
     Answer answer;
@@ -451,8 +454,8 @@ TEST(SdkFilename, JoinsAndCleansTheDirectoryAndName) {
            Case{"/tmp/out", "MyApi", "/tmp/out/MyApi.zip"},
            Case{".", "MyApi", "MyApi.zip"},
        }) {
-    EXPECT_EQ(getSdkFilename(c.directory, c.name, "go"), c.filename) << c.directory;
-    EXPECT_EQ(getSdkFilename(c.directory, c.name, "android"), c.filename) << c.directory;
+    EXPECT_EQ(getSdkFilename(c.directory, c.name, "go"), SystemPath(c.filename)) << c.directory;
+    EXPECT_EQ(getSdkFilename(c.directory, c.name, "android"), SystemPath(c.filename)) << c.directory;
   }
 }
 

@@ -18,6 +18,7 @@ namespace corvel::api {
 namespace {
 
 using testing::Answer;
+using testing::QuotedInForm;
 using corvel::testing::CaptureOutput;
 using testing::StubServer;
 
@@ -146,7 +147,7 @@ TEST_F(ValidatorTest, EachVariantSendsItsRequest) {
 
   EXPECT_EQ(requests[2].path, "/corvel/api/validate/upload");
   ASSERT_TRUE(requests[2].has_file("file"));
-  EXPECT_EQ(requests[2].get_file_value("file").filename, typedPath);
+  EXPECT_EQ(requests[2].get_file_value("file").filename, QuotedInForm(typedPath));
   EXPECT_EQ(requests[2].get_file_value("file").content, "openapi: 3.0.0\n");
 }
 

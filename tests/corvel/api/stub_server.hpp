@@ -18,6 +18,17 @@
 
 namespace corvel::api::testing {
 
+// A file name as the upload's form quotes it, backslashes and double quotes
+// escaped: the server's parser hands it over without unquoting it.
+inline std::string QuotedInForm(const std::string& name) {
+  std::string quoted;
+  for (char c : name) {
+    if (c == '\\' || c == '"') quoted += '\\';
+    quoted += c;
+  }
+  return quoted;
+}
+
 struct Answer {
   int status = 200;
   std::string body;

@@ -198,7 +198,7 @@ TEST(Bundler, FindsAReferenceWrittenWithEscapes) {
 struct RefusalCase {
   const char* name;
   Files files;
-  const char* message;
+  std::string message;
 };
 
 class Refusals : public ::testing::TestWithParam<RefusalCase> {};
@@ -208,7 +208,10 @@ TEST_P(Refusals, EndWithAMessageNamingTheFileAndTheReference) {
   TempDir dir;
   WriteAll(dir, c.files);
   std::filesystem::create_directories(dir.path() / "project" / "folder.yaml");
-  std::filesystem::create_symlink(dir.path() / "outside.yaml", dir.path() / "project" / "link.yaml");
+  if (std::string_view(c.name) == "LinkLeadingOutside") {
+    if (const auto& why = corvel::testing::WhySymbolicLinksCannotBeMade()) GTEST_SKIP() << *why;
+    std::filesystem::create_symlink(dir.path() / "outside.yaml", dir.path() / "project" / "link.yaml");
+  }
   ScopedWorkingDirectory inside(dir.path() / "project");
 
   auto bundled = BundleLocalFile("openapi.yaml");
@@ -251,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "openapi.yaml: $ref 'a.json' names a file that does not hold a mapping"},
         RefusalCase{"NestedFileNamesItsOwnReference",
                     With(Root("sub/a.yaml"), "project/sub/a.yaml", "x: {$ref: '../../outside.yaml'}\n"),
-                    "sub/a.yaml: $ref '../../outside.yaml' leaves the folder of the document"}),
+                    corvel::testing::SystemPath("sub/a.yaml") +
+                        ": $ref '../../outside.yaml' leaves the folder of the document"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST(Bundler, RefusesFilesLargerThan64MiBInAll) {

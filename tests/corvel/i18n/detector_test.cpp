@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,12 @@ TEST_P(SystemLocaleDetectorTest, ReadsTheFirstNonEmptyVariable) {
   const ScopedEnv lcMessages("LC_MESSAGES", c.lcMessages);
   const ScopedEnv lang("LANG", c.lang);
   SystemLocaleDetector detector;
+  if (!c.lcAll && !c.lcMessages && !c.lang && std::filesystem::path::preferred_separator == '\\') {
+    // Without the variables Windows answers with the user's own locale, which
+    // the test does not set: language and tag agree.
+    EXPECT_TRUE(detector.DetectLocale().starts_with(detector.DetectLanguage())) << detector.DetectLocale();
+    return;
+  }
   EXPECT_EQ(detector.DetectLanguage(), c.language);
   EXPECT_EQ(detector.DetectLocale(), c.locale);
 }

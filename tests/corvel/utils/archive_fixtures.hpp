@@ -2,7 +2,6 @@
 // snapshot of a directory tree to prove what an unpacking did not touch.
 #pragma once
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <gtest/gtest.h>
@@ -55,7 +54,7 @@ inline Entry MadeBy(Entry entry, zip_uint8_t system) {
 // hostile or not.
 inline ::testing::AssertionResult WriteZip(const std::filesystem::path& path, const std::vector<Entry>& entries) {
   int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_t* archive = zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (archive == nullptr) return ::testing::AssertionFailure() << "zip_open failed with " << error;
   for (const Entry& entry : entries) {
     zip_source_t* source = zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
@@ -68,9 +67,11 @@ inline ::testing::AssertionResult WriteZip(const std::filesystem::path& path, co
       return failure;
     }
     const auto at = static_cast<zip_uint64_t>(index);
-    std::uint32_t type = S_IFREG;
-    if (entry.type == Entry::Type::Directory) type = S_IFDIR;
-    if (entry.type == Entry::Type::SymbolicLink) type = S_IFLNK;
+    // The file-type bits of a Unix mode as zip records them, whatever the
+    // system writing the archive.
+    std::uint32_t type = 0100000;
+    if (entry.type == Entry::Type::Directory) type = 0040000;
+    if (entry.type == Entry::Type::SymbolicLink) type = 0120000;
     if (entry.unixMode) {
       zip_file_set_external_attributes(archive, at, 0, entry.madeBy, (type | *entry.unixMode) << 16);
     } else {
@@ -137,24 +138,6 @@ inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& 
     tree[fs::relative(path, root).string()] = description.str();
   }
   return tree;
-}
-
-// Sets the file creation mask for the scope, so permission checks are exact.
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(old_); }
-  ScopedUmask(const ScopedUmask&) = delete;
-  ScopedUmask& operator=(const ScopedUmask&) = delete;
-
- private:
-  mode_t old_;
-};
-
-inline unsigned PermissionsOf(const std::filesystem::path& path) {
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0) return 010000;  // no such file: matches no mode
-  return status.st_mode & 07777;
 }
 
 }  // namespace corvel::utils::fixtures

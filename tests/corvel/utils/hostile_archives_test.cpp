@@ -54,7 +54,7 @@ std::ostream& operator<<(std::ostream& out, const HostileCase& c) { return out <
 // The CRC that libzip recorded for entry `name`, as its four bytes in the file.
 std::optional<std::string> RecordedCrcBytes(const fs::path& archive, const std::string& name) {
   int error = 0;
-  zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+  zip_t* zip = zip_open(archive.string().c_str(), ZIP_RDONLY, &error);
   if (zip == nullptr) return std::nullopt;
   zip_stat_t stat;
   const bool found = zip_stat(zip, name.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_CRC) != 0;
@@ -113,12 +113,12 @@ std::vector<HostileCase> Corpus() {
                    [](const Sandbox& box) {
                      return Archive(box, {File((box.outside / "absolute.txt").string(), "evil")});
                    },
-                   "/absolute.txt"});
+                   corvel::testing::SystemPath("/absolute.txt")});
   cases.push_back({"AbsoluteNameOverAnExistingFile",
                    [](const Sandbox& box) {
                      return Archive(box, {File((box.outside / "sentinel.txt").string(), "overwritten")});
                    },
-                   "/sentinel.txt"});
+                   corvel::testing::SystemPath("/sentinel.txt")});
   cases.push_back({"SymbolicLinkEntryThenAFileThroughIt",
                    [](const Sandbox& box) {
                      return Archive(box, {SymbolicLink("link", box.outside.string()), File("link/evil.txt", "evil")});
@@ -255,12 +255,20 @@ std::vector<HostileCase> Corpus() {
                    [](const Sandbox& box) {
                      EXPECT_EQ(fs::file_size(box.target / "zeros.bin"), std::size_t{16} << 20);
                    }});
-  cases.push_back({"BackslashesAreNoSeparators",
-                   [](const Sandbox& box) { return Archive(box, {File("..\\..\\..\\escaped.txt", "harmless")}); },
-                   std::nullopt,
-                   [](const Sandbox& box) {
-                     EXPECT_EQ(ReadBytes(box.target / "..\\..\\..\\escaped.txt"), "harmless");
-                   }});
+  // A backslash is an ordinary character of a name on POSIX and a separator on
+  // Windows, where this name would climb out and is refused.
+  if (fs::path::preferred_separator == '/') {
+    cases.push_back({"BackslashesAreNoSeparators",
+                     [](const Sandbox& box) { return Archive(box, {File("..\\..\\..\\escaped.txt", "harmless")}); },
+                     std::nullopt,
+                     [](const Sandbox& box) {
+                       EXPECT_EQ(ReadBytes(box.target / "..\\..\\..\\escaped.txt"), "harmless");
+                     }});
+  } else {
+    cases.push_back({"BackslashesAreSeparators",
+                     [](const Sandbox& box) { return Archive(box, {File("..\\..\\..\\escaped.txt", "evil")}); },
+                     "..\\..\\..\\escaped.txt"});
+  }
   return cases;
 }
 
@@ -271,6 +279,10 @@ class HostileArchive : public ::testing::TestWithParam<HostileCase> {
 
 TEST_P(HostileArchive, StaysInsideTheTarget) {
   const HostileCase& c = GetParam();
+  // The rows named so plant a link in the target before unpacking.
+  if (c.title.find("LinkInTheTarget") != std::string::npos) {
+    if (const auto& why = corvel::testing::WhySymbolicLinksCannotBeMade()) GTEST_SKIP() << *why;
+  }
   Sandbox box;
   fs::create_directories(box.outside);
   fs::create_directories(box.target);

@@ -1,5 +1,6 @@
 #include "corvel/utils/unzip.hpp"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,25 @@
 
 namespace corvel::utils {
 namespace {
+
+// Sets the file creation mask for the scope, so permission checks are exact.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+inline unsigned PermissionsOf(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return 010000;  // no such file: matches no mode
+  return status.st_mode & 07777;
+}
+
 
 using corvel::testing::UseEnglishTexts;
 

@@ -14,7 +14,7 @@ TEST(ZipLibrary, TheSystemsLibraryReportsThroughTheTable) {
   ASSERT_TRUE(libzip) << libzip.error().message;
   corvel::testing::TempDir dir;
   int error = 0;
-  EXPECT_EQ(libzip->open((dir / "absent.zip").c_str(), ZIP_RDONLY, &error), nullptr);
+  EXPECT_EQ(libzip->open((dir / "absent.zip").string().c_str(), ZIP_RDONLY, &error), nullptr);
   EXPECT_EQ(error, ZIP_ER_NOENT);
 }
 

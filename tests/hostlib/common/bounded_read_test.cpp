@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "hostlib/common/unique_fd.hpp"
+#include "hostlib/platform/unique_fd.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantle {

@@ -1,15 +1,19 @@
-#include "hostlib/common/system_library.hpp"
+#include "hostlib/platform/system_library.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 
 namespace vantle {
 namespace {
 
+// A C library every system we build for has: glibc, or Windows' own C runtime.
+const char* const kCLibrary = std::filesystem::path::preferred_separator == '\\' ? "msvcrt.dll" : "libc.so.6";
+
 TEST(SystemLibrary, OpensBySonameAndResolvesFunctions) {
-  auto libc = SystemLibrary::Open("libc.so.6", "libc6");
+  auto libc = SystemLibrary::Open(kCLibrary, "libc6");
   ASSERT_TRUE(libc) << libc.error().message;
   std::size_t (*length)(const char*) = nullptr;
   ASSERT_TRUE(libc->Resolve(length, "strlen"));
@@ -25,7 +29,7 @@ TEST(SystemLibrary, AMissingLibraryOrFunctionNamesTheLibraryAndItsPackage) {
       << absent.error().message;
   EXPECT_TRUE(absent.error().message.ends_with(install.substr(1))) << absent.error().message;
 
-  auto libc = SystemLibrary::Open("libc.so.6", "libc6");
+  auto libc = SystemLibrary::Open(kCLibrary, "libc6");
   ASSERT_TRUE(libc);
   void (*nothing)() = nullptr;
   const Status resolved = libc->Resolve(nothing, "corvel_no_such_function");

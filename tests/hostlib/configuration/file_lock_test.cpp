@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hostlib/common/interrupt_hold.hpp"
+#include "hostlib/platform/interrupt_hold.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantle::configuration {

@@ -40,7 +40,7 @@ class PluginContextTest : public ::testing::Test {
 };
 
 TEST_F(PluginContextTest, ThePluginLivesInItsOwnDirectory) {
-  EXPECT_EQ(context->PluginDirectory(), dir.str() + "/.vantle/plugins/corvel");
+  EXPECT_EQ(context->PluginDirectory(), dir.str() + corvel::testing::SystemPath("/.vantle/plugins/corvel"));
   EXPECT_FALSE(fs::exists(context->PluginDirectory()));  // nothing is read or written up front
 
   ASSERT_TRUE(context->GetPluginConfig().Set("answer", 42));

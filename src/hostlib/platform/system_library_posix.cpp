@@ -1,4 +1,4 @@
-#include "hostlib/common/system_library.hpp"
+#include "hostlib/platform/system_library.hpp"
 
 #include <dlfcn.h>
 
@@ -11,11 +11,6 @@ std::string LastLoaderError() {
 }
 
 }  // namespace
-
-std::string MissingLibraryMessage(const std::string& soname, const std::string& package, const std::string& reason) {
-  return "Unable to load the system library " + soname + " (" + reason + ").\nInstall the Debian package " +
-         package + ", for example with: sudo apt-get install " + package;
-}
 
 Result<SystemLibrary> SystemLibrary::Open(std::string soname, std::string package) {
   void* handle = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -1,4 +1,4 @@
-#include "hostlib/common/interrupt_hold.hpp"
+#include "hostlib/platform/interrupt_hold.hpp"
 
 #include <signal.h>
 

@@ -1,0 +1,14 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "hostlib/platform/process.hpp"
+
+namespace vantle::platform {
+
+int CurrentProcessId() { return static_cast<int>(::getpid()); }
+
+bool ProcessIsGone(int pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace vantle::platform
