@@ -15,7 +15,7 @@ else
   preset="${CORVEL_PRESET:-default}"
   scripts/bootstrap.sh "$preset"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" --target corvel corvel-local corvel-devservice >/dev/null
+  cmake --build --preset "$preset" --target corvel corvel-local corvel-devservice corvel_package_files >/dev/null
   bin="$PWD/build/$preset"
 fi
 # CPack's own working files stay out of the output folder.
