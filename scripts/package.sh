@@ -20,7 +20,7 @@ else
   if [[ "$preset" == windows ]]; then
     cmake --build --preset "$preset" --target corvel >/dev/null
   else
-    cmake --build --preset "$preset" --target corvel corvel-local corvel-devservice >/dev/null
+    cmake --build --preset "$preset" --target corvel corvel-local corvel-devservice corvel_package_files >/dev/null
   fi
   bin="$PWD/build/$preset"
 fi

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian packages of a build, installs them with dpkg -x into a
-# throw-away root and runs what they installed: the corvel executable needs only
-# the system's libraries, its Depends names the package of every library it
-# loads (those it opens at run time too), it answers the handshake, and the
-# installed corvel-local generates and unpacks an SDK against the installed
-# corvel-devservice and its example world.
+# Builds the Debian packages of a build, has lintian check them when it is
+# installed, installs them with dpkg -x into a throw-away root and runs what
+# they installed: the corvel executable needs only the system's libraries, its
+# Depends names the package of every library it loads (those it opens at run
+# time too), it answers the handshake, and the installed corvel-local
+# generates and unpacks an SDK against the installed corvel-devservice and its
+# example world.
 # usage: package_test.sh BUILD_DIR VERSION [ARCH READELF]
 # ARCH and READELF are a cross build's Debian architecture and the readelf of
 # its toolchain; its programs run through binfmt_misc (scripts/bootstrap.sh).
@@ -29,9 +30,22 @@ deb="$tmp/debs/corvel_${version}_${arch}.deb"
 stand_in_deb="$tmp/debs/corvel-devservice_${version}_${arch}.deb"
 [[ -f "$deb" && -f "$stand_in_deb" ]] || fail "missing packages: $(ls "$tmp/debs")"
 
-# The plugin's package holds the executable alone.
-[[ "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}')" == "./usr/bin/corvel" ]] ||
+# The plugin's package holds the executable, its manual page, copyright file
+# and changelog.
+expected_contents="./usr/bin/corvel
+./usr/share/doc/corvel/changelog.gz
+./usr/share/doc/corvel/copyright
+./usr/share/man/man1/corvel.1.gz"
+[[ "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)" == "$expected_contents" ]] ||
   fail "unexpected contents: $(dpkg-deb -c "$deb")"
+
+# Debian's checker finds no error and no warning in either package (when it is
+# installed: scripts/bootstrap.sh installs it).
+if command -v lintian >/dev/null; then
+  for package in "$deb" "$stand_in_deb"; do
+    report="$(lintian --fail-on error,warning "$package" 2>&1)" || fail "lintian on $(basename "$package"): $report"
+  done
+fi
 dpkg -x "$deb" "$tmp/root"
 dpkg -x "$stand_in_deb" "$tmp/root"
 corvel="$tmp/root/usr/bin/corvel"

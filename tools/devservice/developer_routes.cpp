@@ -104,7 +104,7 @@ std::optional<Platform> CheckSubmit(Exchange& exchange, const std::string& platf
   const auto platform = ParsePlatform(platformId);
   if (!platform) {
     SendParseError(exchange, "Unsupported platform '" + platformId + "'", "UNSUPPORTED_PLATFORM",
-                   {"platform", platformId}, "supported platforms: ios_swift, server_swift, android, go, js");
+                   {"platform", platformId}, "supported platforms: " + PlatformIdentifiers());
   }
   return platform;
 }

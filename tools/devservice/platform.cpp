@@ -40,4 +40,13 @@ std::string_view PlatformIdentifier(Platform platform) { return Entry(platform).
 
 std::string_view PlatformDisplayName(Platform platform) { return Entry(platform).displayName; }
 
+std::string PlatformIdentifiers() {
+  std::string list;
+  for (const auto& entry : kPlatforms) {
+    if (!list.empty()) list += ", ";
+    list += entry.identifier;
+  }
+  return list;
+}
+
 }  // namespace corvel::devservice

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace corvel::devservice {
@@ -12,5 +13,7 @@ enum class Platform { IosSwift, ServerSwift, Android, Go, Js };
 std::optional<Platform> ParsePlatform(std::string_view identifier);
 std::string_view PlatformIdentifier(Platform platform);
 std::string_view PlatformDisplayName(Platform platform);
+// Every identifier, in the table's order: "ios_swift, server_swift, android, go, js".
+std::string PlatformIdentifiers();
 
 }  // namespace corvel::devservice

@@ -88,24 +88,6 @@ vantle::cli::CommandHelpRenderer CommandHelpTemplate() {
   return [&headings](const vantle::cli::Command& command) { return RenderCommandHelp(headings, command); };
 }
 
-const FlagTable& PlatformTable() {
-  static const FlagTable platforms = [] {
-    FlagTable table;
-    for (const Platform& platform : kPlatforms) table.emplace(platform.flag, platform.name);
-    return table;
-  }();
-  return platforms;
-}
-
-const FlagTable& LocationTable() {
-  static const FlagTable locations = [] {
-    FlagTable table;
-    for (const Location& location : kLocations) table.emplace(location.flag, location.name);
-    return table;
-  }();
-  return locations;
-}
-
 std::vector<vantle::plugin::Command> GetPluginCommandDefinition(const std::vector<vantle::cli::Command>& commands) {
   std::vector<vantle::plugin::Command> definitions;
   for (const vantle::cli::Command& command : commands) {

@@ -1,10 +1,9 @@
 // The plugin's command table: the "sdk" namespace, the generate, validate and
-// list commands with their texts and flags, the help layout, and the tables
-// that turn flags into platform names and location kinds. Built once at
-// start-up from the translated texts and only read afterwards.
+// list commands with their texts and flags, and the help layout. Built once at
+// start-up from the translated texts and only read afterwards. The switches
+// come from the vocabularies (vocabulary.hpp), which the commands read too.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -14,9 +13,6 @@
 #include "hostlib/plugin/metadata.hpp"
 
 namespace corvel::commands {
-
-// Flag name -> value, e.g. "ios" -> "ios_swift" or "f" -> "file".
-using FlagTable = std::map<std::string, std::string, std::less<>>;
 
 struct CommandTable {
   vantle::plugin::Namespace Namespace;
@@ -35,9 +31,6 @@ const vantle::plugin::Namespace& Namespace();
 const std::vector<vantle::cli::Command>& CliCommands();
 // The parser's per-command help layout, with the start-up headings.
 vantle::cli::CommandHelpRenderer CommandHelpTemplate();
-
-const FlagTable& PlatformTable();  // platform switch -> platform name
-const FlagTable& LocationTable();  // location switch -> location kind
 
 // The self-description of each command of `commands`, in order; a command's
 // category is its namespace.

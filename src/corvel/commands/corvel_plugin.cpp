@@ -5,6 +5,7 @@
 #include "corvel/api/endpoints.hpp"
 #include "corvel/commands/app_definition.hpp"
 #include "corvel/commands/command_table.hpp"
+#include "corvel/commands/version.hpp"
 #include "hostlib/common/exit_request.hpp"
 #include "hostlib/terminal/color.hpp"
 #include "hostlib/terminal/ui.hpp"
@@ -21,10 +22,6 @@ void PrintDevConsoleBanner(vantle::plugin::PluginContext& context) {
     ui->Writer().flush();
   }
 }
-
-// The project's version, handed down by the build.
-constexpr vantle::plugin::VersionType kVersion = {
-    .Major = CORVEL_VERSION_MAJOR, .Minor = CORVEL_VERSION_MINOR, .Build = CORVEL_VERSION_PATCH};
 
 }  // namespace
 

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <memory>
+#include <utility>
+#include <variant>
 
 #include "corvel/commands/command_failure.hpp"
-#include "corvel/commands/document_bundling.hpp"
+#include "corvel/commands/resolved_document.hpp"
 #include "corvel/commands/vocabulary.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "corvel/utils/command_outcome.hpp"
@@ -70,33 +72,21 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
   const std::unique_ptr<api::OpenAPIValidator> validator =
       factory.NewOpenAPIValidator(apiEndpoint, org, token, refresh.ForClient());
 
-  vantle::Result<models::CorvelResponse> submitted;
-  switch (*locationKind) {
-    case LocationKind::File: {
-      std::optional<std::string> bundled = BundledLocalFile(ui, documentLocation);
-      submitted = bundled ? generator->GenerateSDKFromOpenAPIDocument(sdkName, {std::move(*bundled), documentLocation},
-                                                                      platform)
-                          : generator->GenerateSDKFromOpenAPIFile(sdkName, documentLocation, platform);
-      break;
-    }
-    case LocationKind::Remote:
-      submitted = generator->GenerateSDKFromOpenAPIURL(sdkName, documentLocation, platform);
-      break;
-    case LocationKind::AppName: {
-      const std::string spaceGUID = context.CurrentSpace().GUID;
-      const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry =
-          factory.NewCloudFoundryAPI(apiEndpoint, *validator, token, refresh.ForClient());
-      const vantle::Result<std::string> url = cloudFoundry->GetAppsOpenAPIURL(documentLocation, spaceGUID);
-      if (!url) FailCommand(ui, url.error().message);
-      submitted = generator->GenerateSDKFromOpenAPIURL(sdkName, *url, platform);
-      break;
-    }
-    case LocationKind::LocalHost: {
-      const utils::LocalSpec spec = BundledServedDocument(ui, documentLocation, factory.transport());
-      submitted = generator->GenerateSDKFromLocalData(sdkName, spec.document, platform, spec.contentType);
-      break;
-    }
-  }
+  ResolvedDocument document = ResolveDocument(
+      *locationKind, documentLocation, {ui, context, factory, *validator, refresh, apiEndpoint, token});
+  const vantle::Result<models::CorvelResponse> submitted = std::visit(
+      Overloaded{
+          [&](DocumentUpload& upload) {
+            if (!upload.bundled) return generator->GenerateSDKFromOpenAPIFile(sdkName, upload.path, platform);
+            return generator->GenerateSDKFromOpenAPIDocument(sdkName, {std::move(*upload.bundled), upload.path},
+                                                             platform);
+          },
+          [&](const DocumentURL& url) { return generator->GenerateSDKFromOpenAPIURL(sdkName, url.url, platform); },
+          [&](const utils::LocalSpec& served) {
+            return generator->GenerateSDKFromLocalData(sdkName, served.document, platform, served.contentType);
+          },
+      },
+      document);
   if (!submitted) FailCommand(ui, submitted.error().message);
 
   if (const vantle::Status finished = generator->WaitForSDKJobToFinish(submitted->Job.ID); !finished) {

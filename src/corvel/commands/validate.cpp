@@ -1,7 +1,10 @@
 #include "corvel/commands/validate.hpp"
 
+#include <utility>
+#include <variant>
+
 #include "corvel/commands/command_failure.hpp"
-#include "corvel/commands/document_bundling.hpp"
+#include "corvel/commands/resolved_document.hpp"
 #include "corvel/commands/vocabulary.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "corvel/utils/command_outcome.hpp"
@@ -43,38 +46,29 @@ void Validate::Run(const vantle::cli::Context& cliContext) {
   vantle::plugin::PluginContext& ctx = context;
   // The clients share the user's token: one expiry costs one refresh.
   const api::SharedRefresh refresh([&ctx] { return ctx.RefreshUAAToken(); });
-  const std::unique_ptr<api::OpenAPIValidator> validator = factory.NewOpenAPIValidator(
-      context.APIEndpoint(), context.CurrentOrg().Name, context.UAAToken(), refresh.ForClient());
+  const std::string apiEndpoint = context.APIEndpoint();
+  const std::string org = context.CurrentOrg().Name;
+  const std::string token = context.UAAToken();
+  const std::unique_ptr<api::OpenAPIValidator> validator =
+      factory.NewOpenAPIValidator(apiEndpoint, org, token, refresh.ForClient());
 
   const std::string shown = vantle::terminal::BoldBlue(ValidationDisplayForm(argument));
   utils::UISpinnerStart(ui, i18n::T("ValidationSpinnerMessage_URL", {{"URL", shown}}), locale);
 
-  api::ValidationOutcome outcome;
-  switch (*locationKind) {
-    case LocationKind::File: {
-      std::optional<std::string> bundled = BundledLocalFile(ui, argument);
-      outcome = bundled ? validator->ValidateOpenAPIDefinitionFromDocument({std::move(*bundled), argument})
-                        : validator->ValidateOpenAPIDefinitonFromFile(argument);
-      break;
-    }
-    case LocationKind::Remote:
-      outcome = validator->ValidateOpenAPIDefinitionFromURL(argument);
-      break;
-    case LocationKind::AppName: {
-      const std::string spaceGUID = context.CurrentSpace().GUID;
-      const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry =
-          factory.NewCloudFoundryAPI(context.APIEndpoint(), *validator, context.UAAToken(), refresh.ForClient());
-      const vantle::Result<std::string> url = cloudFoundry->GetAppsOpenAPIURL(argument, spaceGUID);
-      if (!url) FailCommand(ui, url.error().message);
-      outcome = validator->ValidateOpenAPIDefinitionFromURL(*url);
-      break;
-    }
-    case LocationKind::LocalHost: {
-      const utils::LocalSpec spec = BundledServedDocument(ui, argument, factory.transport());
-      outcome = validator->ValidateOpenAPIDefinitionFromLocalHost(spec.document, spec.contentType);
-      break;
-    }
-  }
+  ResolvedDocument document =
+      ResolveDocument(*locationKind, argument, {ui, context, factory, *validator, refresh, apiEndpoint, token});
+  const api::ValidationOutcome outcome = std::visit(
+      Overloaded{
+          [&](DocumentUpload& upload) {
+            if (!upload.bundled) return validator->ValidateOpenAPIDefinitonFromFile(upload.path);
+            return validator->ValidateOpenAPIDefinitionFromDocument({std::move(*upload.bundled), upload.path});
+          },
+          [&](const DocumentURL& url) { return validator->ValidateOpenAPIDefinitionFromURL(url.url); },
+          [&](const utils::LocalSpec& served) {
+            return validator->ValidateOpenAPIDefinitionFromLocalHost(served.document, served.contentType);
+          },
+      },
+      document);
 
   utils::UISpinnerStop();
   if (!outcome) {

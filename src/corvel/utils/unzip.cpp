@@ -228,33 +228,25 @@ vantle::Status CopyEntry(EntryReader reader, std::string_view entry, UniqueFd fi
   return {};
 }
 
-// The common names of the compression methods an archive may record.
-std::string_view MethodName(zip_uint16_t method) {
+// The name of a compression method that a user may have met, by the tools
+// that write it or by its file suffix; the others, legacy and vendor methods
+// alike, are known by their number alone.
+std::optional<std::string_view> MethodName(zip_uint16_t method) {
   switch (method) {
-    case 0: return "Store";
-    case 1: return "Shrink";
-    case 2: case 3: case 4: case 5: return "Reduce";
-    case 6: return "Implode";
-    case 8: return "Deflate";
     case 9: return "Deflate64";
-    case 10: return "PKWARE Implode";
-    case 12: return "BZIP2";
+    case 12: return "bzip2";
     case 14: return "LZMA";
-    case 16: return "IBM z/OS CMPSC";
-    case 18: return "IBM TERSE";
-    case 19: return "IBM LZ77";
     case 20: case 93: return "Zstandard";
-    case 94: return "MP3";
     case 95: return "XZ";
-    case 96: return "JPEG";
-    case 97: return "WavPack";
     case 98: return "PPMd";
-    default: return "unknown";
+    case 99: return "AES-encrypted";
+    default: return std::nullopt;
   }
 }
 
-// "compression method 9 (Deflate64) is not supported" when the entry cannot be
-// read because this libzip cannot decompress its method.
+// "compression method 9 (Deflate64) is not supported", or "compression method
+// 16 is not supported" for a method without a common name, when the entry
+// cannot be read because this libzip cannot decompress its method.
 std::optional<std::string> UnsupportedMethod(zip_t* archive, zip_uint64_t index) {
   zip_stat_t status;
   if (libzip().stat_index(archive, index, 0, &status) != 0 || (status.valid & ZIP_STAT_COMP_METHOD) == 0) {
@@ -262,7 +254,9 @@ std::optional<std::string> UnsupportedMethod(zip_t* archive, zip_uint64_t index)
   }
   const auto method = static_cast<zip_uint16_t>(status.comp_method);
   if (libzip().compression_method_supported(status.comp_method, 0) != 0) return std::nullopt;
-  return Text({"compression method ", std::to_string(method), " (", MethodName(method), ") is not supported"});
+  std::string text = Text({"compression method ", std::to_string(method)});
+  if (const std::optional<std::string_view> name = MethodName(method)) text += Text({" (", *name, ")"});
+  return text + " is not supported";
 }
 
 vantle::Status UnpackFile(zip_t* archive, zip_uint64_t index, std::string_view entry, const EntryKind& kind,

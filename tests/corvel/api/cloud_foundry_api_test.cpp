@@ -445,9 +445,12 @@ using corvel::testing::Meeting;
 TEST_F(CloudFoundryTest, TheFirstFailingApplicationInPageOrderDecidesEvenWhenALaterOneFailsFirst) {
   ServeApps({App("a-1", "one", "STARTED", "", ""), App("a-2", "two", "STARTED", "", ""),
              App("a-3", "three", "STARTED", "", "")});
+  // The first check waits until the third has been answered, which only a
+  // concurrent walk does; a sequential one would end the wait empty-handed.
   Meeting thirdAnswered;
+  bool thirdAnsweredFirst = false;
   server.On("GET", "/v2/apps/a-1/env", [&](const httplib::Request&) {
-    thirdAnswered.AwaitArrival();
+    thirdAnsweredFirst = thirdAnswered.AwaitArrival();
     return Answer{404, R"({"description": "first gone", "error_code": "CF-AppNotFound"})"};
   });
   ServeEnv("a-2", Env({server.HostPort()}, {{"OPENAPI_SPEC", "/swagger.json"}}));
@@ -457,6 +460,7 @@ TEST_F(CloudFoundryTest, TheFirstFailingApplicationInPageOrderDecidesEvenWhenALa
   });
   std::ostringstream out;
   const auto table = client->GetValidatedAppsWithoutURLs("space-1", out);
+  EXPECT_TRUE(thirdAnsweredFirst);
   ASSERT_FALSE(table);
   EXPECT_EQ(table.error().message, "first gone");
 }

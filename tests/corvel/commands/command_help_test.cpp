@@ -5,6 +5,7 @@
 #include "corvel/commands/command_table.hpp"
 #include "corvel/commands/english_fixture.hpp"
 #include "corvel/commands/fake_plugin_context.hpp"
+#include "corvel/commands/version.hpp"
 
 namespace corvel::commands {
 namespace {
@@ -102,7 +103,8 @@ class CommandHelpTest : public corvel::testing::EnglishFixture {
   std::string HelpOf(const std::string& command) {
     corvel::testing::FakePluginContext context;
     api::ClientFactory clients;
-    vantle::cli::Application app = GetPluginAppDefinition("corvel", context, 0, 1, 12, clients);
+    vantle::cli::Application app =
+        GetPluginAppDefinition("corvel", context, kVersion.Major, kVersion.Minor, kVersion.Build, clients);
     CaptureOutput out;
     app.ShowCommandHelp(command);
     return out.str();
@@ -127,15 +129,6 @@ TEST_F(CommandHelpTest, HeadingsFollowTheColourDecisionOfStartUpOnly) {
   // The table was built with colour off; turning it on later changes nothing.
   vantle::terminal::SetColorsForTesting(true);
   EXPECT_EQ(HelpOf("list"), kListHelp);
-}
-
-TEST_F(CommandHelpTest, LookupTablesMapFlagsToPlatformsAndLocationKinds) {
-  EXPECT_EQ(PlatformTable(), (FlagTable{{"ios", "ios_swift"},
-                                        {"swift", "server_swift"},
-                                        {"android", "android"},
-                                        {"go", "go"},
-                                        {"js", "js"}}));
-  EXPECT_EQ(LocationTable(), (FlagTable{{"a", "appName"}, {"r", "remote"}, {"f", "file"}, {"l", "localhost"}}));
 }
 
 }  // namespace

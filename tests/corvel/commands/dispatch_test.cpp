@@ -7,6 +7,7 @@
 #include "corvel/commands/english_fixture.hpp"
 #include "corvel/commands/fake_plugin_context.hpp"
 #include "corvel/commands/stand_in_service.hpp"
+#include "corvel/commands/version.hpp"
 #include "hostlib/common/exit_request.hpp"
 #include "hostlib/plugin/run.hpp"
 #include "hostlib/trace/program_logger.hpp"
@@ -61,7 +62,8 @@ class DispatchTest : public corvel::testing::EnglishFixture {
   }
 
   std::string HelpOf(const std::string& command) {
-    vantle::cli::Application app = GetPluginAppDefinition("corvel", context_, 0, 1, 12, factory_);
+    vantle::cli::Application app =
+        GetPluginAppDefinition("corvel", context_, kVersion.Major, kVersion.Minor, kVersion.Build, factory_);
     CaptureOutput out;
     app.ShowCommandHelp(command);
     return out.str();
@@ -112,7 +114,7 @@ TEST_F(DispatchTest, WithoutArgumentsShowsTheApplicationHelp) {
   const Outcome outcome = Run({});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out.rfind("NAME:\n   vantle corvel - A new cli application\n", 0), 0u) << outcome.out;
-  EXPECT_NE(outcome.out.find("VERSION:\n   0.1.12\n"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("VERSION:\n   " + kVersion.String() + "\n"), std::string::npos) << outcome.out;
   for (const char* command : {"\n   generate ", "\n   validate ", "\n   list "}) {
     EXPECT_NE(outcome.out.find(command), std::string::npos) << command;
   }

@@ -5,12 +5,15 @@
 #include "corvel/commands/command_table.hpp"
 #include "corvel/commands/corvel_plugin.hpp"
 #include "corvel/commands/english_fixture.hpp"
+#include "corvel/commands/version.hpp"
 
 namespace corvel::commands {
 namespace {
 
 const std::string kEnglishMetadata =
-    R"({"Name":"corvel","Version":{"Major":0,"Minor":1,"Build":12},"MinCliVersion":{"Major":0,"Minor":4,"Build":2},)"
+    R"({"Name":"corvel","Version":{"Major":)" + std::to_string(kVersion.Major) + R"(,"Minor":)" +
+    std::to_string(kVersion.Minor) + R"(,"Build":)" + std::to_string(kVersion.Build) +
+    R"(},"MinCliVersion":{"Major":0,"Minor":4,"Build":2},)"
     R"("Namespaces":[{"Name":"sdk","Description":"An Ambrel Cloud command line plugin to generate an SDK from an )"
     R"(OpenAPI\n\t\t\t\t specification document or to validate an OpenAPI spec"}],"Commands":[)"
     R"({"Namespace":"sdk","Name":"generate","Alias":"","Description":"Generates a mobile SDK from a given OpenAPI )"

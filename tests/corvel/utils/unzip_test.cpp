@@ -302,13 +302,17 @@ void SetCompressionMethod(const fs::path& archive, std::uint16_t method) {
   WriteBytes(archive, bytes);
 }
 
+// Methods users meet are named; vendor and unknown methods go by their number.
 TEST_F(UnzipTest, AnUnsupportedCompressionMethodIsNamed) {
   const struct {
     std::uint16_t method;
     std::string text;
   } cases[] = {{9, "compression method 9 (Deflate64) is not supported"},
                {98, "compression method 98 (PPMd) is not supported"},
-               {77, "compression method 77 (unknown) is not supported"}};
+               {16, "compression method 16 is not supported"},
+               {18, "compression method 18 is not supported"},
+               {19, "compression method 19 is not supported"},
+               {77, "compression method 77 is not supported"}};
   for (const auto& c : cases) {
     const fs::path archive = dir_ / "Odd.zip";
     ASSERT_TRUE(WriteZip(archive, {Stored(File("odd.bin", "content"))}));

@@ -60,6 +60,48 @@ class TokenTest : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(i18n::InitHostTranslations()); }
 };
 
+// A grant a repository sends, and the form body it must send.
+template <typename Repository>
+struct GrantCase {
+  std::string name;
+  std::function<Status(Repository&)> call;
+  std::string body;
+};
+
+// Each grant, made by a fresh repository against `server`, sends its body.
+template <typename Repository, typename MakeRepository>
+void ExpectGrantBodies(FakeTokenServer& server, MakeRepository make, const std::vector<GrantCase<Repository>>& cases) {
+  for (const GrantCase<Repository>& c : cases) {
+    Repository repository = make();
+    auto status = c.call(repository);
+    ASSERT_TRUE(status) << c.name << ": " << status.error().message;
+    EXPECT_EQ(server.log.Last().body, c.body) << c.name;
+  }
+}
+
+// A token server's error reply and the typed error a refresh makes of it.
+struct ErrorReply {
+  int status;
+  std::string body;
+  ErrorKind kind;
+  std::string message;  // empty: not compared (the JSON decoder's own words)
+};
+
+// Each error reply fails the refresh with its kind and message.
+template <typename MakeRepository>
+void ExpectRefreshErrors(FakeTokenServer& server, MakeRepository make, const std::vector<ErrorReply>& cases) {
+  for (const ErrorReply& c : cases) {
+    SCOPED_TRACE(c.body);
+    server.Reply(c.status, c.body);
+    auto token = make().RefreshToken();
+    ASSERT_FALSE(token);
+    EXPECT_EQ(token.error().kind, c.kind);
+    if (!c.message.empty()) {
+      EXPECT_EQ(token.error().message, c.message);
+    }
+  }
+}
+
 // ---- UAA ----------------------------------------------------------------
 
 class UAATest : public TokenTest {
@@ -97,35 +139,18 @@ TEST_F(UAATest, RefreshSendsTheGrantAndStoresTheNewTokens) {
 }
 
 TEST_F(UAATest, EachGrantSendsItsFields) {
-  struct Case {
-    std::string name;
-    std::function<Status(UAARepository&)> call;
-    std::string body;
-  };
-  const std::vector<Case> cases = {
+  uaa.Reply(200, R"({"access_token":"a","token_type":"bearer","refresh_token":"r"})");
+  ExpectGrantBodies<UAARepository>(uaa, [this] { return Repository(); }, {
       {"password", [](UAARepository& r) { return r.AuthenticatePassword("me@x.com", "p&ss word"); },
        "grant_type=password&password=p%26ss+word&scope=&username=me%40x.com"},
       {"sso", [](UAARepository& r) { return r.AuthenticateSSO("code1"); }, "grant_type=password&passcode=code1&scope="},
       {"apikey", [](UAARepository& r) { return r.AuthenticateAPIKey("KEY"); },
        "grant_type=password&password=KEY&scope=&username=apikey"},
-  };
-  uaa.Reply(200, R"({"access_token":"a","token_type":"bearer","refresh_token":"r"})");
-  for (const Case& c : cases) {
-    auto repository = Repository();
-    auto status = c.call(repository);
-    ASSERT_TRUE(status) << c.name << ": " << status.error().message;
-    EXPECT_EQ(uaa.log.Last().body, c.body) << c.name;
-  }
+  });
 }
 
 TEST_F(UAATest, ErrorRepliesBecomeTypedErrorsAndLeaveTheTokensAlone) {
-  struct Case {
-    int status;
-    std::string body;
-    ErrorKind kind;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
+  ExpectRefreshErrors(uaa, [this] { return Repository(); }, {
       {401, R"({"error":"invalid-token","error_description":"Token expired"})", ErrorKind::InvalidToken,
        "Invalid token: Token expired"},
       {401, R"({"error":"invalid_token","error_description":"Token expired"})", ErrorKind::Server,
@@ -136,15 +161,7 @@ TEST_F(UAATest, ErrorRepliesBecomeTypedErrorsAndLeaveTheTokensAlone) {
       {500, "<html>down</html>", ErrorKind::Generic,
        "Error response from server. Status code: 500; message: <html>down</html>"},
       {200, "", ErrorKind::Decode, "empty response body"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.body);
-    uaa.Reply(c.status, c.body);
-    auto token = Repository().RefreshToken();
-    ASSERT_FALSE(token);
-    EXPECT_EQ(token.error().kind, c.kind);
-    EXPECT_EQ(token.error().message, c.message);
-  }
+  });
   EXPECT_TRUE(config.writes.empty());
   EXPECT_EQ(config.Get("UAAToken"), "bearer old-access");
 }
@@ -243,13 +260,9 @@ TEST_F(IAMTest, AReplyWithoutUAATokensStoresTheTypeAlone) {
 
 TEST_F(IAMTest, EachGrantSendsItsFields) {
   const std::string fixed = "response_type=cloud_iam%2Cuaa&uaa_client_id=cf&uaa_client_secret=";
-  struct Case {
-    std::string name;
-    std::function<Status(IAMAuthRepository&)> call;
-    std::string body;
-  };
+  iam.Reply(200, R"({"access_token":"A","refresh_token":"R","token_type":"Bearer"})");
   // Linking first: it sends the stored refresh token, which the other grants replace.
-  const std::vector<Case> cases = {
+  ExpectGrantBodies<IAMAuthRepository>(iam, [this] { return Repository(); }, {
       {"link", [](IAMAuthRepository& r) { return r.LinkAccounts({"bss-1", "ldx-2"}); },
        "bss_account=bss-1&grant_type=refresh_token&ldx_account=ldx-2&refresh_token=old-iam-refresh&" + fixed},
       {"password", [](IAMAuthRepository& r) { return r.AuthenticatePassword("me", "pw"); },
@@ -258,24 +271,11 @@ TEST_F(IAMTest, EachGrantSendsItsFields) {
        "apikey=K&grant_type=urn%3Aambrel%3Aparams%3Aoauth%3Agrant-type%3Aapikey&" + fixed},
       {"sso", [](IAMAuthRepository& r) { return r.AuthenticateSSO("P"); },
        "grant_type=urn%3Aambrel%3Aparams%3Aoauth%3Agrant-type%3Apasscode&passcode=P&" + fixed},
-  };
-  iam.Reply(200, R"({"access_token":"A","refresh_token":"R","token_type":"Bearer"})");
-  for (const Case& c : cases) {
-    auto repository = Repository();
-    auto status = c.call(repository);
-    ASSERT_TRUE(status) << c.name << ": " << status.error().message;
-    EXPECT_EQ(iam.log.Last().body, c.body) << c.name;
-  }
+  });
 }
 
 TEST_F(IAMTest, ErrorRepliesBecomeTypedErrorsAndLeaveTheTokensAlone) {
-  struct Case {
-    int status;
-    std::string body;
-    ErrorKind kind;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
+  ExpectRefreshErrors(iam, [this] { return Repository(); }, {
       {400, R"({"errorCode":"VTNIM0407E","errorMessage":"msg","errorDetails":"details"})", ErrorKind::InvalidToken,
        "Invalid token: details"},
       {400, R"({"errorCode":"VTNIM0407E","errorMessage":"msg"})", ErrorKind::InvalidToken, "Invalid token: msg"},
@@ -285,17 +285,7 @@ TEST_F(IAMTest, ErrorRepliesBecomeTypedErrorsAndLeaveTheTokensAlone) {
        "Remote server error. Status code: 400, error code: , message: no code"},
       {502, "bad gateway", ErrorKind::Generic, "Error response from server. Status code: 502; message: bad gateway"},
       {200, "{not json", ErrorKind::Decode, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.body);
-    iam.Reply(c.status, c.body);
-    auto token = Repository().RefreshToken();
-    ASSERT_FALSE(token);
-    EXPECT_EQ(token.error().kind, c.kind);
-    if (!c.message.empty()) {
-      EXPECT_EQ(token.error().message, c.message);
-    }
-  }
+  });
   EXPECT_TRUE(config.writes.empty());
 }
 

@@ -1,6 +1,7 @@
 #include "hostlib/configuration/core_config.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,12 +13,14 @@
 #include <nlohmann/json.hpp>
 
 #include "hostlib/common/settings.hpp"
+#include "support/file_facts.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantle::configuration {
 namespace {
 
 namespace fs = std::filesystem;
+using corvel::testing::ModeOf;
 using corvel::testing::ReadFile;
 using corvel::testing::TempDir;
 using corvel::testing::WriteFile;
@@ -100,12 +103,6 @@ std::string FreshCFFile() {
 })";
 }
 
-mode_t ModeOf(const fs::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
-
 class CoreConfigTest : public ::testing::Test {
  protected:
   std::unique_ptr<ReadWriter> Open() {
@@ -132,25 +129,35 @@ TEST_F(CoreConfigTest, CreatingTheStoreTouchesNoFile) {
   EXPECT_FALSE(fs::exists(dir / ".vantle"));
 }
 
-TEST_F(CoreConfigTest, FirstVTOperationWritesTheDefaultFile) {
-  auto config = Open();
-  EXPECT_EQ(config->Region(), "");
-  EXPECT_EQ(ReadFile(vtPath), FreshVTFile());
-  EXPECT_EQ(ModeOf(vtPath), 0600u);
-  EXPECT_EQ(ModeOf(vtPath.parent_path()), 0700u);
-  EXPECT_FALSE(fs::exists(cfPath));
-  EXPECT_TRUE(errors.empty());
-  ASSERT_EQ(config->PluginRepos().size(), 1u);
-  EXPECT_EQ(config->PluginRepos()[0].Name, "Vantle");
-}
-
-TEST_F(CoreConfigTest, FirstCloudFoundryOperationWritesTheDefaultFile) {
-  auto config = Open();
-  EXPECT_EQ(config->APIEndpoint(), "");
-  EXPECT_EQ(ReadFile(cfPath), FreshCFFile());
-  EXPECT_EQ(ModeOf(cfPath), 0600u);
-  EXPECT_EQ(ModeOf(cfPath.parent_path()), 0700u);
-  EXPECT_FALSE(fs::exists(vtPath));
+// Each file is written with its defaults by the first operation that reads
+// it; the other file is left alone.
+TEST_F(CoreConfigTest, TheFirstOperationOnAFileWritesItsDefaults) {
+  const struct {
+    const char* name;
+    std::function<std::string(ReadWriter&)> read;  // an operation of the file, and what it answers
+    std::string answer;
+    fs::path written;
+    fs::path untouched;
+    std::string fresh;
+  } cases[] = {
+      {"VT",
+       [](ReadWriter& c) {
+         const std::vector<PluginRepo> repos = c.PluginRepos();
+         return repos.empty() ? std::string() : repos.front().Name;
+       },
+       "Vantle", vtPath, cfPath, FreshVTFile()},
+      {"Cloud Foundry", [](ReadWriter& c) { return c.APIEndpoint(); }, "", cfPath, vtPath, FreshCFFile()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir / ".vantle");
+    auto config = Open();
+    EXPECT_EQ(c.read(*config), c.answer);
+    EXPECT_EQ(ReadFile(c.written), c.fresh);
+    EXPECT_EQ(ModeOf(c.written), 0600u);
+    EXPECT_EQ(ModeOf(c.written.parent_path()), 0700u);
+    EXPECT_FALSE(fs::exists(c.untouched));
+  }
   EXPECT_TRUE(errors.empty());
 }
 

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/file_facts.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantle::configuration {
 namespace {
 
 namespace fs = std::filesystem;
+using corvel::testing::ModeOf;
 using corvel::testing::ReadFile;
 using corvel::testing::TempDir;
 using corvel::testing::WriteFile;
@@ -29,12 +31,6 @@ class TextRecord final : public DataInterface {
   }
   std::string text;
 };
-
-mode_t ModeOf(const fs::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
 
 class DiskPersistorTest : public ::testing::Test {
  protected:

@@ -11,19 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "robustness/child_process.hpp"
+#include "support/file_facts.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantle::configuration {
 namespace {
 
 namespace fs = std::filesystem;
+using corvel::testing::EntriesIn;
 using corvel::testing::ReadFile;
 using corvel::testing::TempDir;
 using corvel::testing::WriteFile;
-
-std::size_t EntriesIn(const fs::path& directory) {
-  return static_cast<std::size_t>(std::distance(fs::directory_iterator(directory), fs::directory_iterator()));
-}
 
 class FileReplacementTest : public ::testing::Test {
  protected:

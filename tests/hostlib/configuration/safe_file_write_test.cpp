@@ -7,25 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include "support/file_facts.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantle::configuration {
 namespace {
 
 namespace fs = std::filesystem;
+using corvel::testing::EntriesIn;
+using corvel::testing::ModeOf;
 using corvel::testing::ReadFile;
 using corvel::testing::TempDir;
 using corvel::testing::WriteFile;
-
-mode_t ModeOf(const fs::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
-
-std::size_t EntriesIn(const fs::path& directory) {
-  return static_cast<std::size_t>(std::distance(fs::directory_iterator(directory), fs::directory_iterator()));
-}
 
 TEST(WriteFileSafely, CreatesANewFileReadableOnlyByItsOwner) {
   TempDir dir;

@@ -1,0 +1,58 @@
+// Where the OpenAPI document of `generate` and `validate` comes from, worked
+// out once per location kind: a file to upload, a URL for the service to read,
+// or the document a server on the user's machine serves. Each command then
+// hands that to its client in one place, whatever the location switch was.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "corvel/api/client_factory.hpp"
+#include "corvel/api/openapi_validator.hpp"
+#include "corvel/api/token_wrapper.hpp"
+#include "corvel/commands/vocabulary.hpp"
+#include "corvel/utils/local_fetch.hpp"
+#include "hostlib/plugin/plugin_context.hpp"
+#include "hostlib/terminal/ui.hpp"
+
+namespace corvel::commands {
+
+// A file on the user's machine, uploaded as it is or with the files it refers
+// to bundled in.
+struct DocumentUpload {
+  std::string path;                    // as the user typed it
+  std::optional<std::string> bundled;  // none: the file is uploaded as it is
+};
+
+// A URL that the service reads the document from: the user's, or the one an
+// app of the current space names.
+struct DocumentURL {
+  std::string url;
+};
+
+using ResolvedDocument = std::variant<DocumentUpload, DocumentURL, utils::LocalSpec>;
+
+// One visitor of a ResolvedDocument out of one handler per form.
+template <typename... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+
+// What finding a document may need: the app lookup asks the Cloud Foundry API
+// with the command's validator and the user's token.
+struct DocumentServices {
+  vantle::terminal::UI& ui;
+  vantle::plugin::PluginContext& context;
+  api::ClientFactory& factory;
+  api::OpenAPIValidator& validator;
+  const api::SharedRefresh& refresh;
+  std::string apiEndpoint;
+  std::string token;
+};
+
+// The document that `argument` names for the location `kind`. A document that
+// cannot be had ends the run with its message before anything is sent.
+ResolvedDocument ResolveDocument(LocationKind kind, const std::string& argument, const DocumentServices& services);
+
+}  // namespace corvel::commands
