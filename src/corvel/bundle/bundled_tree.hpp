@@ -65,6 +65,8 @@ class BundledTree {
 
   // The place `pointer` names, when there is one.
   BundledPlace Find(const std::vector<std::string>& pointer, MemberIndex& index) const;
+  // The place of the node at `position`.
+  BundledPlace At(std::size_t position) const { return {&nodes_[position], ExtensionOf(nodes_[position])}; }
   // Whether `place` is a reference object and nothing else.
   bool IsPureReference(const BundledPlace& place) const;
 

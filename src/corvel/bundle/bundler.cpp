@@ -83,10 +83,6 @@ class Bundler {
       placed_.push_back({next.section, next.name, position});
     }
     if (!changed_) return std::optional<BundledTree>();
-    // The documents read are done with; the bundle keeps only its own nodes.
-    documents_.clear();
-    root_->tree.nodes = {};
-    index_ = {};
     BundledTree bundle(std::move(bundled_), text_);
     if (auto stored = StorePlaced(bundle); !stored) return std::unexpected(stored.error());
     if (auto acyclic = RefuseEmptyCycles(bundle); !acyclic) return std::unexpected(acyclic.error());
@@ -118,9 +114,13 @@ class Bundler {
   };
   // A place of the bundled document that a followed reference made a bare
   // reference, and the reference that did it.
+  // Where it is: the position of its node in the bundle, or, once a sibling
+  // of a reference around it replaced members (moving nodes), its path.
   struct BareReference {
-    Path at;
-    Following origin;
+    std::size_t position = 0;
+    std::optional<Path> at;
+    const Document* from = nullptr;
+    TextRef ref;
   };
 
   vantle::Error Refusal(const std::string& display, std::string_view ref, std::string_view reason) const {
@@ -271,6 +271,7 @@ class Bundler {
     bool followed = false;  // whether the result comes from another place than `start`
     following_.push_back({});
     const std::size_t position = bundled_.size();  // of the result
+    const std::size_t firstBare = bareReferences_.size();  // those found inside the result follow
     vantle::Status result;
     for (bool hopped = false;; hopped = true) {
       const std::string ref(text_.Get(StringReference(*node, text_)->Ref()));
@@ -292,7 +293,21 @@ class Bundler {
     if (!result) return result;
 
     if (startInlined && bundled_[position].IsObject()) {
-      // A sibling of `$ref` replaces a member of the same name in place.
+      // A sibling of `$ref` replaces a member of the same name in place; the
+      // bare references below it are then found by their paths.
+      bool replaces = false;
+      for (const Node& sibling : Children(start)) {
+        replaces = replaces || FindMember(bundled_[position], sibling.key) != nullptr;
+      }
+      if (replaces) {
+        for (std::size_t i = firstBare; i < bareReferences_.size(); ++i) {
+          BareReference& bare = bareReferences_[i];
+          if (bare.at) continue;
+          Path path = at;
+          for (std::string& token : PathBelow(position, bare.position)) path.push_back(std::move(token));
+          bare.at = std::move(path);
+        }
+      }
       out_.Reopen(position);
       for (const Node& sibling : Children(start)) {
         if (text_.KeyText(sibling.key) == "$ref") continue;
@@ -303,9 +318,25 @@ class Bundler {
       out_.Close(true);
     }
     if (followed && IsPureReference(bundled_[position], text_)) {
-      bareReferences_.push_back({at, {from.address.display, std::string(text_.Get(StringReference(start, text_)->Ref()))}});
+      bareReferences_.push_back({position, std::nullopt, &from, StringReference(start, text_)->Ref()});
     }
     return {};
+  }
+
+  // The path from the node at `from` of the bundle to the node at `target` below it.
+  Path PathBelow(std::size_t from, std::size_t target) const {
+    Path path;
+    for (std::size_t at = from; at != target;) {
+      std::size_t child = at + 1;
+      std::size_t index = 0;
+      while (child + bundled_[child].Span() <= target) {
+        child += bundled_[child].Span();
+        ++index;
+      }
+      path.push_back(bundled_[at].IsObject() ? std::string(text_.KeyText(bundled_[child].key)) : std::to_string(index));
+      at = child;
+    }
+    return path;
   }
 
   // One step of a chain: the result when the chain ends here, else the bare
@@ -474,32 +505,33 @@ class Bundler {
   // would otherwise become a reference to itself, or a pair pointing at each
   // other. Each place is looked at once, however many chains pass through it.
   vantle::Status RefuseEmptyCycles(const BundledTree& bundled) {
+    // Places are told apart by what they are in the bundle: a path that leads
+    // nowhere ends its chain, and is no place.
     enum class State { Open, Content };
-    std::unordered_map<std::string, State> seen;
+    std::unordered_map<const void*, State> seen;
     MemberIndex index;
     for (const BareReference& bare : bareReferences_) {
-      std::vector<std::string> chain;
-      std::string place = PointerFragment(bare.at);
-      BundledPlace value = bundled.Find(bare.at, index);
-      for (;;) {
+      std::vector<const void*> chain;
+      BundledPlace value = bare.at ? bundled.Find(*bare.at, index) : bundled.At(bare.position);
+      while (value.found()) {
+        const void* place = value.node != nullptr ? static_cast<const void*>(value.node) : value.extension;
         if (const auto it = seen.find(place); it != seen.end()) {
           if (it->second == State::Open) {
-            return std::unexpected(
-                Refusal(bare.origin.display, bare.origin.ref, "leads to a cycle of references that holds no content"));
+            return std::unexpected(Refusal(bare.from->address.display, text_.Get(bare.ref),
+                                           "leads to a cycle of references that holds no content"));
           }
           break;
         }
         seen[place] = State::Open;
         chain.push_back(place);
-        if (!value.found() || !bundled.IsPureReference(value)) break;
+        if (!bundled.IsPureReference(value)) break;
         const std::string_view ref = text_.Get(StringReference(*value.node, text_)->Ref());
         if (ClassifyReference(ref) != ReferenceKind::SameDocument) break;
         auto parsed = ParseReference(ref);
         if (!parsed) break;
-        place = PointerFragment(parsed->pointer);
         value = bundled.Find(parsed->pointer, index);
       }
-      for (const std::string& visited : chain) seen[visited] = State::Content;
+      for (const void* visited : chain) seen[visited] = State::Content;
     }
     return {};
   }
