@@ -1,6 +1,7 @@
 #include "corvel/bundle/bundle_document.hpp"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -21,6 +22,15 @@
 
 namespace corvel::bundle {
 namespace {
+
+// The documents read were freed with the bundler, in many small pieces the
+// allocator keeps for later; the written document is about as large as all of
+// them, so the pages they held go back to the system before it is written.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 bool NamesOtherDocument(std::string_view key, std::string_view value) {
   return key == "$ref" && ClassifyReference(value) == ReferenceKind::Relative;
@@ -68,6 +78,7 @@ vantle::Result<std::optional<std::string>> BundleText(std::string_view text, Doc
   auto bundled = BundleTree(std::move(*tree), address, budget, source, store);
   if (!bundled) return std::unexpected(bundled.error());
   if (!*bundled) return std::optional<std::string>();
+  ReturnFreedMemory();
 
   // The written form is bounded too: indentation alone can make a small but
   // deeply nested tree a text of gigabytes.

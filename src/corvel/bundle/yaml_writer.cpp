@@ -2,29 +2,44 @@
 
 #include <yaml.h>
 
+#include <string_view>
+#include <vector>
+
 #include "corvel/bundle/yaml_reader.hpp"
 #include "hostlib/common/json_encoder.hpp"
 
 namespace corvel::bundle {
 namespace {
 
-// The text written so far, up to a bound.
-struct Output {
-  std::string text;
-  std::size_t maxBytes = 0;
-  bool over = false;
+// The text written so far, up to a bound. Its storage is reserved for the
+// bound at once: the system gives a page of it only when it is written to, and
+// a string grown as it goes would hold its old and new storage at once each
+// time it grows, up to twice the document.
+class Output {
+ public:
+  explicit Output(std::size_t maxBytes) : maxBytes_(maxBytes) { text_.reserve(maxBytes); }
+
+  // Answering false stops the emitter: a deeply nested tree indents every
+  // line below it, so its text can be far larger than the tree.
+  bool Append(std::string_view text) {
+    if (text.size() > maxBytes_ - text_.size()) {
+      over_ = true;
+      return false;
+    }
+    text_.append(text);
+    return true;
+  }
+  bool over() const { return over_; }
+  std::string Take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+  std::size_t maxBytes_;
+  bool over_ = false;
 };
 
-// Answering 0 stops the emitter: a deeply nested tree indents every line
-// below it, so its text can be far larger than the tree.
 int AppendOutput(void* data, unsigned char* buffer, size_t size) {
-  auto& output = *static_cast<Output*>(data);
-  if (size > output.maxBytes - output.text.size()) {
-    output.over = true;
-    return 0;
-  }
-  output.text.append(reinterpret_cast<const char*>(buffer), size);
-  return 1;
+  return static_cast<Output*>(data)->Append({reinterpret_cast<const char*>(buffer), size}) ? 1 : 0;
 }
 
 yaml_char_t* Chars(std::string_view text) {
@@ -33,8 +48,7 @@ yaml_char_t* Chars(std::string_view text) {
 
 class Emitter : public TreeSink {
  public:
-  Emitter(std::size_t maxBytes, const TextStore& text) : text_(text) {
-    output_.maxBytes = maxBytes;
+  Emitter(std::size_t maxBytes, const TextStore& text) : text_(text), output_(maxBytes) {
     ready_ = yaml_emitter_initialize(&emitter_) != 0;
     if (!ready_) return;
     yaml_emitter_set_output(&emitter_, AppendOutput, &output_);
@@ -59,14 +73,14 @@ class Emitter : public TreeSink {
     if (!Emit(event)) return Failure();
     yaml_stream_end_event_initialize(&event);
     if (!Emit(event) || yaml_emitter_flush(&emitter_) == 0) return Failure();
-    return std::optional<std::string>(std::move(output_.text));
+    return std::optional<std::string>(output_.Take());
   }
 
  private:
   bool Emit(yaml_event_t& event) { return yaml_emitter_emit(&emitter_, &event) != 0; }
 
   vantle::Result<std::optional<std::string>> Failure() const {
-    if (output_.over) return std::optional<std::string>();
+    if (output_.over()) return std::optional<std::string>();
     return vantle::Fail(std::string("cannot write YAML: ") +
                         (emitter_.problem != nullptr ? emitter_.problem : "emitter error"));
   }
