@@ -37,7 +37,7 @@ vantle::Status BundledTree::Place(const std::vector<std::string>& section,
       extension = &extensions_[member];
       continue;
     }
-    Extension::Addition* made = const_cast<Extension::Addition*>(extension->Find(name));
+    Extension::Addition* made = extension->Find(name);
     if (made == nullptr) {
       made = &extension->Add(name);
       made->mapping = std::make_unique<Extension>();

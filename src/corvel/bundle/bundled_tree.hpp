@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "corvel/bundle/compact_tree.hpp"
@@ -28,6 +29,7 @@ struct Extension {
   std::unordered_map<std::string_view, std::size_t> byName;  // into `added`
 
   const Addition* Find(std::string_view name) const;
+  Addition* Find(std::string_view name) { return const_cast<Addition*>(std::as_const(*this).Find(name)); }
   Addition& Add(std::string name);
 };
 

@@ -92,9 +92,11 @@ void NodeBuilder::Close(bool keysMayRepeat) {
 void NodeBuilder::Copy(const Node& node) {
   const std::uint32_t span = node.Span();
   const std::size_t at = nodes_.size();
-  // `node` may lie in this very vector: room first, so that it stays put.
+  // `node` may lie in this very vector, which making room moves.
+  const bool inside = !nodes_.empty() && &node >= nodes_.data() && &node < nodes_.data() + at;
+  const std::size_t offset = inside ? static_cast<std::size_t>(&node - nodes_.data()) : 0;
   nodes_.reserve(at + span);
-  const Node* from = &node;
+  const Node* from = inside ? nodes_.data() + offset : &node;
   for (std::uint32_t i = 0; i < span; ++i) nodes_.push_back(from[i]);
   nodes_[at].key = key_;
   Placed();
@@ -167,8 +169,7 @@ Tree ScalarToOrdered(const Node& node, const TextStore& text) {
 Tree ToOrdered(const Node& node, const TextStore& text) {
   Tree out = ScalarToOrdered(node, text);
   if (node.IsObject()) {
-    auto& members = out.get_ref<Tree::object_t&>();
-    members.reserve(node.Count());
+    vantle::json::ReserveMembers(out, node.Count());
     for (const Node& member : Children(node)) AppendMember(out, std::string(text.KeyText(member.key)), ToOrdered(member, text));
   } else if (node.IsArray()) {
     out.get_ref<Tree::array_t&>().reserve(node.Count());

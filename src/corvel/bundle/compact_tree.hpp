@@ -29,7 +29,9 @@ struct TextRef {
 };
 
 // Keys and scalar texts of the trees of one bundle. Text is never moved once
-// kept, so views of it stay valid as long as the store.
+// kept, so views of it stay valid as long as the store. Its 32-bit offsets
+// reach 4 GiB; the budget keeps what a bundle reads and writes to 64 MiB each,
+// and a chunk leaves less than a slot unused.
 class TextStore {
  public:
   TextRef Add(std::string_view text);
