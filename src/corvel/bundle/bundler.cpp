@@ -1,6 +1,7 @@
 #include "corvel/bundle/bundler.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -115,10 +116,12 @@ class Bundler {
   // A place of the bundled document that a followed reference made a bare
   // reference, and the reference that did it.
   // Where it is: the position of its node in the bundle, or, once a sibling
-  // of a reference around it replaced members (moving nodes), its path.
+  // of a reference around it replaced members (moving nodes), its path (in
+  // barePaths_). A document holds about as many as it has references.
+  static constexpr std::uint32_t kNoPath = UINT32_MAX;
   struct BareReference {
-    std::size_t position = 0;
-    std::optional<Path> at;
+    std::uint32_t position = 0;  // the budget keeps the nodes of a bundle to millions
+    std::uint32_t path = kNoPath;
     const Document* from = nullptr;
     TextRef ref;
   };
@@ -302,10 +305,11 @@ class Bundler {
       if (replaces) {
         for (std::size_t i = firstBare; i < bareReferences_.size(); ++i) {
           BareReference& bare = bareReferences_[i];
-          if (bare.at) continue;
+          if (bare.path != kNoPath) continue;
           Path path = at;
           for (std::string& token : PathBelow(position, bare.position)) path.push_back(std::move(token));
-          bare.at = std::move(path);
+          bare.path = static_cast<std::uint32_t>(barePaths_.size());
+          barePaths_.push_back(std::move(path));
         }
       }
       out_.Reopen(position);
@@ -318,7 +322,7 @@ class Bundler {
       out_.Close(true);
     }
     if (followed && IsPureReference(bundled_[position], text_)) {
-      bareReferences_.push_back({position, std::nullopt, &from, StringReference(start, text_)->Ref()});
+      bareReferences_.push_back({static_cast<std::uint32_t>(position), kNoPath, &from, StringReference(start, text_)->Ref()});
     }
     return {};
   }
@@ -512,7 +516,7 @@ class Bundler {
     MemberIndex index;
     for (const BareReference& bare : bareReferences_) {
       std::vector<const void*> chain;
-      BundledPlace value = bare.at ? bundled.Find(*bare.at, index) : bundled.At(bare.position);
+      BundledPlace value = bare.path != kNoPath ? bundled.Find(barePaths_[bare.path], index) : bundled.At(bare.position);
       while (value.found()) {
         const void* place = value.node != nullptr ? static_cast<const void*>(value.node) : value.extension;
         if (const auto it = seen.find(place); it != seen.end()) {
@@ -553,6 +557,7 @@ class Bundler {
   std::unordered_map<std::string, Path> inlining_;
   std::vector<Following> following_;
   std::vector<BareReference> bareReferences_;
+  std::vector<Path> barePaths_;
   MemberIndex index_;  // into the documents read, which never change
   bool changed_ = false;
 };
