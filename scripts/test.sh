@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 
 preset="${CORVEL_PRESET:-default}"
 scripts/bootstrap.sh "$preset"
-cmake --preset "$preset" >/dev/null
+# CORVEL_TEST_FOLDERS (a list separated by ';') narrows the suite to those
+# folders of tests/; unset, the whole suite is built and run.
+cmake --preset "$preset" -DCORVEL_TEST_FOLDERS="${CORVEL_TEST_FOLDERS:-}" >/dev/null
 cmake --build --preset "$preset"
 if [[ "$preset" == windows ]]; then
   # The Windows commands run against the stand-in of a native build and are

@@ -19,9 +19,9 @@ namespace corvel::bundle {
 // each at most this large.
 inline constexpr std::size_t kMaxDocumentBytes = std::size_t{64} << 20;
 
-// The nodes of all the trees a bundle holds at once. A node costs 50 to 100
-// bytes of memory, so the trees stay below about 400 MB; a real document of
-// 64 MiB holds three to four million.
+// The nodes of all the trees a bundle holds at once. A node costs 16 bytes of
+// memory (its text is kept once, and counted as read or written), so the trees
+// stay below about 64 MB; a real document of 64 MiB holds three to four million.
 inline constexpr std::size_t kMaxNodes = 4'000'000;
 
 class Budget {

@@ -18,6 +18,7 @@
 #include "hostlib/common/json_encoder.hpp"
 #include "hostlib/platform/unique_fd.hpp"
 #include "hostlib/platform/file_open.hpp"
+#include "hostlib/platform/process.hpp"
 
 namespace corvel::bundle {
 namespace {
@@ -56,17 +57,22 @@ vantle::Result<std::optional<std::string>> BundleText(std::string_view text, Doc
 
   Budget budget;
   if (auto charged = budget.ChargeRead(text.size()); !charged) return vantle::Fail(address.display + ": " + charged.error().message);
-  auto tree = format == DocumentFormat::Json ? ReadJson(text, budget) : ReadYaml(text, budget);
+  TextStore store;
+  auto tree = format == DocumentFormat::Json ? ReadJsonNodes(text, budget, store) : ReadYamlNodes(text, budget, store);
   if (!tree) {
     if (budget.refusal()) return vantle::Fail(address.display + ": " + budget.refusal()->message);
     return std::optional<std::string>();
   }
-  if (!tree->is_object()) return std::optional<std::string>();
+  if (!tree->root().IsObject()) return std::optional<std::string>();
 
   address.format = format;
-  auto bundled = BundleTree(std::move(*tree), address, budget, source);
+  auto bundled = BundleTree(std::move(*tree), address, budget, source, store);
   if (!bundled) return std::unexpected(bundled.error());
   if (!*bundled) return std::optional<std::string>();
+  // The documents read were freed with the bundler, in many small pieces the
+  // allocator keeps for later; the written document is about as large as all
+  // of them, so the pages they held go back to the system before it is written.
+  vantle::platform::ReturnFreedMemory();
 
   // The written form is bounded too: indentation alone can make a small but
   // deeply nested tree a text of gigabytes.
@@ -74,7 +80,7 @@ vantle::Result<std::optional<std::string>> BundleText(std::string_view text, Doc
   if (emitAs.value_or(format) == DocumentFormat::Json) {
     vantle::json::EncodeOptions options = vantle::json::EncodeOptions::Indented(2);
     options.escapeHTML = false;
-    written = vantle::json::EncodeWithin(**bundled, options, kMaxDocumentBytes - 1);
+    written = vantle::json::EncodeWithin(ToOrdered(**bundled), options, kMaxDocumentBytes - 1);
     if (written) *written += "\n";
   } else {
     auto yaml = WriteYaml(**bundled, kMaxDocumentBytes);

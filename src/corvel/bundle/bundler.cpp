@@ -1,6 +1,7 @@
 #include "corvel/bundle/bundler.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -13,7 +14,6 @@
 #include "corvel/bundle/openapi_kinds.hpp"
 #include "corvel/bundle/reference.hpp"
 #include "corvel/bundle/yaml_reader.hpp"
-#include "hostlib/common/json_encoder.hpp"
 #include "hostlib/platform/path_rules.hpp"
 
 namespace corvel::bundle {
@@ -23,7 +23,7 @@ using Path = std::vector<std::string>;
 
 struct Document {
   DocumentAddress address;
-  Tree tree;
+  NodeTree tree;
 };
 
 bool IsDigits(std::string_view text) {
@@ -57,47 +57,42 @@ std::string FileStem(const std::string& key) {
 }
 
 // The bytes a scalar adds to the written document, at the least.
-std::size_t ScalarBytes(const Tree& value) {
-  if (value.is_string()) return value.get_ref<const std::string&>().size();
-  if (const auto text = vantle::json::ExactNumberText(value)) return text->size();
+std::size_t ScalarBytes(const Node& value) {
+  if (value.type == NodeType::String || value.type == NodeType::ExactNumber) return value.Ref().length;
   return 1;
-}
-
-// A reference object and nothing else: following it adds nothing of its own.
-bool IsPureReference(const Tree& node) {
-  if (!node.is_object() || node.size() != 1) return false;
-  const auto ref = node.find("$ref");
-  return ref != node.end() && ref->is_string();
 }
 
 class Bundler {
  public:
-  Bundler(DocumentSource& source, Tree root, const DocumentAddress& address, Budget& budget)
-      : source_(source), budget_(budget) {
-    flavour_ = FlavourOf(root);
+  Bundler(DocumentSource& source, NodeTree root, const DocumentAddress& address, Budget& budget, TextStore& text)
+      : source_(source), budget_(budget), text_(text), out_(bundled_, text) {
+    flavour_ = FlavourOf(root.root(), text_);
     root_ = std::make_unique<Document>(Document{address, std::move(root)});
-    NoteTakenNames(root_->tree);
+    NoteTakenNames(root_->tree.root());
   }
 
-  vantle::Result<std::optional<Tree>> Run() {
+  vantle::Result<std::optional<BundledTree>> Run() {
     Path path;
-    auto result = Walk(*root_, root_->tree, Kind::Root, path);
-    if (!result) return std::unexpected(result.error());
+    if (auto walked = Walk(*root_, root_->tree.root(), Kind::Root, path); !walked) {
+      return std::unexpected(walked.error());
+    }
     while (!pending_.empty()) {
       Pending next = std::move(pending_.front());
       pending_.pop_front();
       Path at = next.section;
       at.push_back(next.name);
       following_.push_back(next.origin);
+      const std::size_t position = bundled_.size();
       auto content = Walk(*next.document, *next.node, next.kind, at);
       following_.pop_back();
       if (!content) return std::unexpected(content.error());
-      placed_.push_back({next.section, next.name, std::move(*content)});
+      placed_.push_back({next.section, next.name, position});
     }
-    if (!changed_) return std::optional<Tree>();
-    if (auto stored = StorePlaced(*result); !stored) return std::unexpected(stored.error());
-    if (auto acyclic = RefuseEmptyCycles(*result); !acyclic) return std::unexpected(acyclic.error());
-    return std::optional<Tree>(std::move(*result));
+    if (!changed_) return std::optional<BundledTree>();
+    BundledTree bundle(std::move(bundled_), text_);
+    if (auto stored = StorePlaced(bundle); !stored) return std::unexpected(stored.error());
+    if (auto acyclic = RefuseEmptyCycles(bundle); !acyclic) return std::unexpected(acyclic.error());
+    return std::optional<BundledTree>(std::move(bundle));
   }
 
  private:
@@ -112,7 +107,7 @@ class Bundler {
   };
   struct Pending {
     const Document* document;
-    const Tree* node;
+    const Node* node;
     Kind kind;
     Path section;
     std::string name;
@@ -121,13 +116,19 @@ class Bundler {
   struct Placed {
     Path section;
     std::string name;
-    Tree content;
+    std::size_t position;  // of its tree in the bundle's nodes
   };
   // A place of the bundled document that a followed reference made a bare
   // reference, and the reference that did it.
+  // Where it is: the position of its node in the bundle, or, once a sibling
+  // of a reference around it replaced members (moving nodes), its path (in
+  // barePaths_). A document holds about as many as it has references.
+  static constexpr std::uint32_t kNoPath = UINT32_MAX;
   struct BareReference {
-    Path at;
-    Following origin;
+    std::uint32_t position = 0;  // the budget keeps the nodes of a bundle to millions
+    std::uint32_t path = kNoPath;
+    const Document* from = nullptr;
+    TextRef ref;
   };
 
   vantle::Error Refusal(const std::string& display, std::string_view ref, std::string_view reason) const {
@@ -138,14 +139,14 @@ class Bundler {
     return Refusal(following_.back().display, following_.back().ref, reason);
   }
 
-  void NoteTakenNames(const Tree& root) {
+  void NoteTakenNames(const Node& root) {
     for (const Kind kind : {Kind::Schema, Kind::Response, Kind::Parameter, Kind::Example, Kind::RequestBody,
                             Kind::Header, Kind::SecurityScheme, Kind::Link, Kind::Callback}) {
       const auto section = ComponentSection(kind, flavour_);
       if (!section) continue;
       std::set<std::string>& taken = taken_[*section];
-      if (const Tree* existing = FindPointer(root, *section); existing && existing->is_object()) {
-        for (const auto& [name, value] : existing->items()) taken.insert(name);
+      if (const Node* existing = FindPointer(root, *section, text_, index_); existing && existing->IsObject()) {
+        for (const Node& member : Children(*existing)) taken.insert(std::string(text_.KeyText(member.key)));
       }
     }
   }
@@ -176,32 +177,36 @@ class Bundler {
 
   // Charges a copy of `value` before it is made: a reference's siblings, or a
   // reference left as it is, may be copied as often as a fragment is inlined.
-  vantle::Status ChargeCopy(const Tree& value) {
-    std::vector<const Tree*> stack{&value};
+  vantle::Status ChargeCopy(const Node& value) {
+    std::vector<const Node*> stack{&value};
     while (!stack.empty()) {
-      const Tree* node = stack.back();
+      const Node* node = stack.back();
       stack.pop_back();
       if (auto charged = Charge(ScalarBytes(*node)); !charged) return charged;
-      if (node->is_object()) {
-        for (const auto& [key, child] : node->items()) {
-          if (auto charged = budget_.ChargeOutput(key.size()); !charged) {
+      if (node->IsObject()) {
+        for (const Node& child : Children(*node)) {
+          if (auto charged = budget_.ChargeOutput(text_.KeyText(child.key).size()); !charged) {
             return std::unexpected(Refusal(charged.error().message));
           }
           stack.push_back(&child);
         }
-      } else if (node->is_array()) {
-        for (const Tree& child : *node) stack.push_back(&child);
+      } else if (node->IsArray()) {
+        for (const Node& child : Children(*node)) stack.push_back(&child);
       }
     }
     return {};
   }
 
-  vantle::Result<Tree> Copy(const Tree& value) {
-    if (auto charged = ChargeCopy(value); !charged) return std::unexpected(charged.error());
-    return value;
+  // Appends a copy of `value` to the bundle.
+  vantle::Status Copy(const Node& value) {
+    if (auto charged = ChargeCopy(value); !charged) return charged;
+    out_.Copy(value);
+    return {};
   }
 
-  vantle::Result<Tree> Walk(const Document& document, const Tree& node, Kind kind, Path& at) {
+  // Appends the value at `node` to the bundle, its references followed. The
+  // key it goes under, if any, was given to `out_` before.
+  vantle::Status Walk(const Document& document, const Node& node, Kind kind, Path& at) {
     // References followed into each other nest the walk as values do, whether
     // or not the bundled document nests there.
     if (at.size() > static_cast<std::size_t>(kMaxDepth)) {
@@ -211,65 +216,73 @@ class Bundler {
       return std::unexpected(Refusal("makes the document nest deeper than " + std::to_string(kMaxDepth) +
                                      " levels, counting the references followed"));
     }
-    if (node.is_object()) {
-      if (kind != Kind::Data) {
-        if (const auto ref = node.find("$ref"); ref != node.end() && ref->is_string()) {
-          return FollowReference(document, node, kind, at);
-        }
-      }
-      if (auto charged = Charge(0); !charged) return std::unexpected(charged.error());
-      Tree out = Tree::object();
-      ReserveMembers(out, node.size());
-      for (const auto& [key, value] : node.items()) {
+    if (node.IsObject()) {
+      if (kind != Kind::Data && StringReference(node, text_) != nullptr) return FollowReference(document, node, kind, at);
+      if (auto charged = Charge(0); !charged) return charged;
+      out_.Open(NodeType::Object);
+      for (const Node& member : Children(node)) {
+        const std::string_view key = text_.KeyText(member.key);
         if (auto charged = budget_.ChargeOutput(key.size()); !charged) {
           return std::unexpected(Refusal(charged.error().message));
         }
-        at.push_back(key);
-        auto child = Walk(document, value, ChildKind(kind, key, flavour_), at);
+        at.emplace_back(key);
+        out_.Key(member.key);
+        auto child = Walk(document, member, ChildKind(kind, key, flavour_), at);
         at.pop_back();
         if (!child) return child;
-        AppendMember(out, key, std::move(*child));
       }
-      return out;
+      out_.Close(false);
+      return {};
     }
-    if (node.is_array()) {
-      if (auto charged = Charge(0); !charged) return std::unexpected(charged.error());
-      Tree out = Tree::array();
+    if (node.IsArray()) {
+      if (auto charged = Charge(0); !charged) return charged;
+      out_.Open(NodeType::Array);
       const Kind element = ElementKind(kind);
-      for (std::size_t i = 0; i < node.size(); ++i) {
-        at.push_back(std::to_string(i));
-        auto child = Walk(document, node[i], element, at);
+      std::size_t i = 0;
+      for (const Node& value : Children(node)) {
+        at.push_back(std::to_string(i++));
+        auto child = Walk(document, value, element, at);
         at.pop_back();
         if (!child) return child;
-        out.push_back(std::move(*child));
       }
-      return out;
+      out_.Close(false);
+      return {};
     }
-    if (auto charged = Charge(ScalarBytes(node)); !charged) return std::unexpected(charged.error());
-    return node;
+    if (auto charged = Charge(ScalarBytes(node)); !charged) return charged;
+    out_.Add(node);
+    return {};
   }
 
-  // A reference object with `$ref` replaced by `target`, its other keys kept.
-  vantle::Result<Tree> Pointing(const Tree& node, std::string target) {
-    auto out = Copy(node);
-    if (out) (*out)["$ref"] = std::move(target);
-    return out;
+  // Appends a copy of the reference object `node` with `$ref` replaced by
+  // `target`, its other keys kept.
+  vantle::Status Pointing(const Node& node, const std::string& target) {
+    if (auto charged = ChargeCopy(node); !charged) return charged;
+    const std::size_t position = bundled_.size();
+    out_.Copy(node);
+    auto [kept, made] = targets_.try_emplace(target);
+    if (made) kept->second = text_.Add(target);
+    const Node& copy = bundled_[position];
+    const Node* ref = StringReference(copy, text_);
+    bundled_[static_cast<std::size_t>(ref - bundled_.data())].payload = Node::Text(NodeType::String, kept->second).payload;
+    return {};
   }
 
   // Follows the reference object `start` found at `at` in `from`. A chain of
   // bare references (`a: {$ref: '#/b'}`, `b: {$ref: '#/c'}`, ...) is followed
   // hop by hop in this loop, however long: only content is walked, so the
   // stack grows with the content's nesting, never with the chain's length.
-  vantle::Result<Tree> FollowReference(const Document& from, const Tree& start, Kind kind, Path& at) {
+  vantle::Status FollowReference(const Document& from, const Node& start, Kind kind, Path& at) {
     const Document* document = &from;
-    const Tree* node = &start;
+    const Node* node = &start;
     std::vector<std::string> opened;  // fragments this chain is inlining
     bool startInlined = false;
     bool followed = false;  // whether the result comes from another place than `start`
     following_.push_back({});
-    vantle::Result<Tree> result = vantle::Fail("");
+    const std::size_t position = bundled_.size();  // of the result
+    const std::size_t firstBare = bareReferences_.size();  // those found inside the result follow
+    vantle::Status result;
     for (bool hopped = false;; hopped = true) {
-      const std::string ref = (*node)["$ref"].get<std::string>();
+      const std::string ref(text_.Get(StringReference(*node, text_)->Ref()));
       following_.back() = {document->address.display, ref};
       Hop hop = NextHop(*document, *node, ref, kind, at);
       followed = followed || hop.followed;
@@ -287,36 +300,69 @@ class Bundler {
     following_.pop_back();
     if (!result) return result;
 
-    if (startInlined && result->is_object()) {
-      ReserveMembers(*result, start.size() - 1);
-      for (const auto& [name, sibling] : start.items()) {
-        if (name == "$ref") continue;
-        auto copy = Copy(sibling);
-        if (!copy) return copy;
-        (*result)[name] = std::move(*copy);
+    if (startInlined && bundled_[position].IsObject()) {
+      // A sibling of `$ref` replaces a member of the same name in place; the
+      // bare references below it are then found by their paths.
+      bool replaces = false;
+      for (const Node& sibling : Children(start)) {
+        replaces = replaces || FindMember(bundled_[position], sibling.key) != nullptr;
       }
+      if (replaces) {
+        for (std::size_t i = firstBare; i < bareReferences_.size(); ++i) {
+          BareReference& bare = bareReferences_[i];
+          if (bare.path != kNoPath) continue;
+          Path path = at;
+          for (std::string& token : PathBelow(position, bare.position)) path.push_back(std::move(token));
+          bare.path = static_cast<std::uint32_t>(barePaths_.size());
+          barePaths_.push_back(std::move(path));
+        }
+      }
+      out_.Reopen(position);
+      for (const Node& sibling : Children(start)) {
+        if (text_.KeyText(sibling.key) == "$ref") continue;
+        if (auto charged = ChargeCopy(sibling); !charged) return charged;
+        out_.Key(sibling.key);
+        out_.Copy(sibling);
+      }
+      out_.Close(true);
     }
-    if (followed && IsPureReference(*result)) {
-      bareReferences_.push_back({at, {from.address.display, start["$ref"].get<std::string>()}});
+    if (followed && IsPureReference(bundled_[position], text_)) {
+      bareReferences_.push_back({static_cast<std::uint32_t>(position), kNoPath, &from, StringReference(start, text_)->Ref()});
     }
-    return result;
+    return {};
+  }
+
+  // The path from the node at `from` of the bundle to the node at `target` below it.
+  Path PathBelow(std::size_t from, std::size_t target) const {
+    Path path;
+    for (std::size_t at = from; at != target;) {
+      std::size_t child = at + 1;
+      std::size_t index = 0;
+      while (child + bundled_[child].Span() <= target) {
+        child += bundled_[child].Span();
+        ++index;
+      }
+      path.push_back(bundled_[at].IsObject() ? std::string(text_.KeyText(bundled_[child].key)) : std::to_string(index));
+      at = child;
+    }
+    return path;
   }
 
   // One step of a chain: the result when the chain ends here, else the bare
   // reference to follow next.
   struct Hop {
-    std::optional<vantle::Result<Tree>> result;
+    std::optional<vantle::Status> result;
     const Document* target = nullptr;
-    const Tree* value = nullptr;
+    const Node* value = nullptr;
     Kind kind = Kind::Other;
     std::string key;
     bool inlined = false;   // placed where it is referenced, so the siblings of `start` go with it
     bool followed = false;  // the reference led somewhere (it is not left as it is)
   };
 
-  Hop NextHop(const Document& document, const Tree& node, const std::string& ref, Kind kind, Path& at) {
+  Hop NextHop(const Document& document, const Node& node, const std::string& ref, Kind kind, Path& at) {
     bool followed = false;
-    auto done = [&followed](vantle::Result<Tree> result) {
+    auto done = [&followed](vantle::Status result) {
       Hop hop;
       hop.result = std::move(result);
       hop.followed = followed;
@@ -346,7 +392,7 @@ class Bundler {
     changed_ = true;
     followed = true;
 
-    const Tree* value = FindPointer(target->tree, parsed->pointer, &index_);
+    const Node* value = FindPointer(target->tree.root(), parsed->pointer, text_, index_);
     if (value == nullptr) return refused("names a fragment that does not exist");
     if (target == root_.get()) return done(Pointing(node, PointerFragment(parsed->pointer)));
 
@@ -357,13 +403,13 @@ class Bundler {
       return done(Pointing(node, PointerFragment(full)));
     }
 
-    const Kind pointed = KindAtPointer(target->tree, parsed->pointer, flavour_, &index_);
+    const Kind pointed = KindAtPointer(target->tree.root(), parsed->pointer, flavour_, text_, index_);
     Kind effective = kind;
     if (!ComponentSection(kind, flavour_)) {
       if (ComponentSection(pointed, flavour_) || kind == Kind::Other) effective = pointed;
     }
     // A bare reference found where content goes is the next hop of the chain.
-    const bool next = effective != Kind::Data && IsPureReference(*value);
+    const bool next = effective != Kind::Data && IsPureReference(*value, text_);
     auto onward = [&](bool inlined) {
       Hop hop;
       hop.followed = true;
@@ -379,7 +425,7 @@ class Bundler {
       // A reference that is itself an entry of the root's components section
       // becomes that entry; anywhere else the value gets a name of its own.
       Path entrySection(at.begin(), at.end() - (at.empty() ? 0 : 1));
-      const bool isEntry = !at.empty() && entrySection == *section && node.size() == 1;
+      const bool isEntry = !at.empty() && entrySection == *section && node.Count() == 1;
       if (isEntry) {
         placements_[key] = {*section, at.back()};
         if (next) return onward(false);
@@ -428,12 +474,14 @@ class Bundler {
     if (!text) return std::unexpected(text.error());
     if (auto charged = budget_.ChargeRead(text->size()); !charged) return std::unexpected(charged.error());
 
-    vantle::Result<Tree> tree = address.format == DocumentFormat::Json ? ReadJson(*text, budget_) : ReadYaml(*text, budget_);
+    vantle::Result<NodeTree> tree = address.format == DocumentFormat::Json ? ReadJsonNodes(*text, budget_, text_)
+                                                                            : ReadYamlNodes(*text, budget_, text_);
     if (!tree) {
       if (budget_.refusal()) return std::unexpected(*budget_.refusal());
       return vantle::Fail("names a file that does not parse: " + tree.error().message);
     }
-    if (!tree->is_object()) return vantle::Fail("names a file that does not hold a mapping");
+    if (!tree->root().IsObject()) return vantle::Fail("names a file that does not hold a mapping");
+    tree->nodes.shrink_to_fit();
     auto document = std::make_unique<Document>(Document{address, std::move(*tree)});
     const Document* stored = document.get();
     documents_[address.key] = std::move(document);
@@ -441,79 +489,68 @@ class Bundler {
   }
 
   // Puts the placed components into their sections of the bundled root, in
-  // the order they were placed. A section gets room for all its new entries at
-  // once: growing it one entry at a time would copy the entries already there
-  // each time its storage grows.
-  vantle::Status StorePlaced(Tree& root) {
-    std::vector<std::pair<const Path*, std::vector<Placed*>>> sections;
+  // the order they were placed, each section made where it is missing.
+  vantle::Status StorePlaced(BundledTree& bundle) {
+    std::vector<std::pair<const Path*, std::vector<std::pair<std::string, std::size_t>>>> sections;
     for (Placed& placed : placed_) {
       auto same = std::find_if(sections.begin(), sections.end(),
                                [&placed](const auto& section) { return *section.first == placed.section; });
       if (same == sections.end()) same = sections.insert(sections.end(), {&placed.section, {}});
-      same->second.push_back(&placed);
+      same->second.emplace_back(std::move(placed.name), placed.position);
     }
-    for (auto& [path, entries] : sections) {
-      auto section = Section(root, *path);
-      if (!section) return std::unexpected(section.error());
-      ReserveMembers(**section, entries.size());
+    for (const auto& [path, entries] : sections) {
       // Each name was chosen unused in its section (UniqueName).
-      for (Placed* placed : entries) AppendMember(**section, placed->name, std::move(placed->content));
+      if (auto stored = bundle.Place(*path, entries); !stored) {
+        return vantle::Fail(root_->address.display + ": '" + stored.error().message +
+                            "' is not a mapping, so nothing can be placed in it");
+      }
     }
     placed_.clear();
     return {};
-  }
-
-  // The mapping at `path` of the bundled root, made where it is missing.
-  vantle::Result<Tree*> Section(Tree& root, const Path& path) {
-    Tree* section = &root;
-    for (const std::string& name : path) {
-      Tree& next = (*section)[name];
-      if (next.is_null()) next = Tree::object();
-      if (!next.is_object()) {
-        return vantle::Fail(root_->address.display + ": '" + name + "' is not a mapping, so nothing can be placed in it");
-      }
-      section = &next;
-    }
-    return section;
   }
 
   // Refuses a bundled document in which following references only ever leads
   // to more references, round and round: `a: {$ref: b}` with `b: {$ref: a}`
   // would otherwise become a reference to itself, or a pair pointing at each
   // other. Each place is looked at once, however many chains pass through it.
-  vantle::Status RefuseEmptyCycles(const Tree& bundled) {
+  vantle::Status RefuseEmptyCycles(const BundledTree& bundled) {
+    // Places are told apart by what they are in the bundle: a path that leads
+    // nowhere ends its chain, and is no place.
     enum class State { Open, Content };
-    std::unordered_map<std::string, State> seen;
+    std::unordered_map<const void*, State> seen;
     MemberIndex index;
     for (const BareReference& bare : bareReferences_) {
-      std::vector<std::string> chain;
-      std::string place = PointerFragment(bare.at);
-      const Tree* value = FindPointer(bundled, bare.at, &index);
-      for (;;) {
+      std::vector<const void*> chain;
+      BundledPlace value = bare.path != kNoPath ? bundled.Find(barePaths_[bare.path], index) : bundled.At(bare.position);
+      while (value.found()) {
+        const void* place = value.node != nullptr ? static_cast<const void*>(value.node) : value.extension;
         if (const auto it = seen.find(place); it != seen.end()) {
           if (it->second == State::Open) {
-            return std::unexpected(
-                Refusal(bare.origin.display, bare.origin.ref, "leads to a cycle of references that holds no content"));
+            return std::unexpected(Refusal(bare.from->address.display, text_.Get(bare.ref),
+                                           "leads to a cycle of references that holds no content"));
           }
           break;
         }
         seen[place] = State::Open;
         chain.push_back(place);
-        if (value == nullptr || !IsPureReference(*value)) break;
-        const std::string& ref = (*value)["$ref"].get_ref<const std::string&>();
+        if (!bundled.IsPureReference(value)) break;
+        const std::string_view ref = text_.Get(StringReference(*value.node, text_)->Ref());
         if (ClassifyReference(ref) != ReferenceKind::SameDocument) break;
         auto parsed = ParseReference(ref);
         if (!parsed) break;
-        place = PointerFragment(parsed->pointer);
-        value = FindPointer(bundled, parsed->pointer, &index);
+        value = bundled.Find(parsed->pointer, index);
       }
-      for (const std::string& visited : chain) seen[visited] = State::Content;
+      for (const void* visited : chain) seen[visited] = State::Content;
     }
     return {};
   }
 
   DocumentSource& source_;
   Budget& budget_;
+  TextStore& text_;
+  std::vector<Node> bundled_;  // the walked root first, then each placed component
+  NodeBuilder out_;
+  std::unordered_map<std::string, TextRef> targets_;  // references the bundle points anew, kept once
   Flavour flavour_ = Flavour::OpenAPI3;
   std::unique_ptr<Document> root_;
   std::unordered_map<std::string, std::unique_ptr<Document>> documents_;
@@ -525,15 +562,16 @@ class Bundler {
   std::unordered_map<std::string, Path> inlining_;
   std::vector<Following> following_;
   std::vector<BareReference> bareReferences_;
+  std::vector<Path> barePaths_;
   MemberIndex index_;  // into the documents read, which never change
   bool changed_ = false;
 };
 
 }  // namespace
 
-vantle::Result<std::optional<Tree>> BundleTree(Tree root, const DocumentAddress& address, Budget& budget,
-                                               DocumentSource& source) {
-  return Bundler(source, std::move(root), address, budget).Run();
+vantle::Result<std::optional<BundledTree>> BundleTree(NodeTree root, const DocumentAddress& address, Budget& budget,
+                                                      DocumentSource& source, TextStore& text) {
+  return Bundler(source, std::move(root), address, budget, text).Run();
 }
 
 }  // namespace corvel::bundle

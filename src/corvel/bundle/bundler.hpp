@@ -7,7 +7,7 @@
 
 #include "corvel/bundle/budget.hpp"
 #include "corvel/bundle/document_source.hpp"
-#include "corvel/bundle/document_tree.hpp"
+#include "corvel/bundle/bundled_tree.hpp"
 #include "hostlib/common/error.hpp"
 
 namespace corvel::bundle {
@@ -17,7 +17,8 @@ namespace corvel::bundle {
 // Nothing when no reference of the root leads to another document, so that
 // the root is sent as it is. An error names the file and the reference it
 // refuses: "openapi.yaml: $ref '../x.yaml' leaves the folder of the document".
-vantle::Result<std::optional<Tree>> BundleTree(Tree root, const DocumentAddress& address, Budget& budget,
-                                               DocumentSource& source);
+// The text of every tree is kept in `text`, which the bundle goes on reading.
+vantle::Result<std::optional<BundledTree>> BundleTree(NodeTree root, const DocumentAddress& address, Budget& budget,
+                                                      DocumentSource& source, TextStore& text);
 
 }  // namespace corvel::bundle

@@ -21,8 +21,6 @@ enum class DocumentFormat { Json, Yaml };
 
 using vantle::json::AppendMember;
 using vantle::json::OpenNodes;
-using vantle::json::OrderedMembers;
-using vantle::json::ReserveMembers;
 
 // Real documents nest a few dozen levels; deeper nesting is refused (YAML's
 // scanner is quadratic in the depth of flow collections, and the bundler walks

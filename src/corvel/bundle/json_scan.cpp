@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "corvel/bundle/document_tree.hpp"
+#include "corvel/bundle/compact_tree.hpp"
 #include "hostlib/common/json_encoder.hpp"
 
 namespace corvel::bundle {
@@ -85,47 +85,56 @@ class TreeReader {
  public:
   using json = nlohmann::json;
 
-  explicit TreeReader(Budget& budget) : budget_(budget) {}
+  TreeReader(Budget& budget, TextStore& text) : budget_(budget), nodes_(tree_.nodes, text) {}
 
-  bool null() { return Add(nullptr); }
-  bool boolean(bool value) { return Add(value); }
-  bool number_integer(json::number_integer_t value) { return Add(value); }
-  bool number_unsigned(json::number_unsigned_t value) { return Add(value); }
+  bool null() { return Add(Node::Scalar(NodeType::Null)); }
+  bool boolean(bool value) { return Add(Node::Scalar(value ? NodeType::True : NodeType::False)); }
+  bool number_integer(json::number_integer_t value) { return Add(Node::Int(value)); }
+  bool number_unsigned(json::number_unsigned_t value) { return Add(Node::Uint(value)); }
   bool number_float(json::number_float_t value, const json::string_t& text) {
     // An integer past 64 bits comes as a float; its text keeps it exact.
-    if (text.find_first_of(".eE") == std::string::npos) return Add(vantle::json::ExactNumber(text));
-    return Add(value);
+    if (text.find_first_of(".eE") == std::string::npos) {
+      return Add(Node::Text(NodeType::ExactNumber, nodes_.text().Add(text)));
+    }
+    return Add(Node::Double(value));
   }
-  bool string(json::string_t& value) { return Add(std::move(value)); }
+  bool string(json::string_t& value) { return Add(Node::Text(NodeType::String, nodes_.text().Add(value))); }
   bool binary(json::binary_t&) { return false; }
   bool start_object(std::size_t) {
     if (!Open()) return false;
-    nodes_.OpenObject();
+    nodes_.Open(NodeType::Object);
     return true;
   }
   bool key(json::string_t& key) {
-    nodes_.Key(std::move(key));
+    nodes_.Key(std::string_view(key));
     return true;
   }
-  bool end_object() { return Close(); }
+  // A key given twice keeps its first place and its last value.
+  bool end_object() {
+    nodes_.Close(true);
+    return true;
+  }
   bool start_array(std::size_t) {
     if (!Open()) return false;
-    nodes_.OpenArray();
+    nodes_.Open(NodeType::Array);
     return true;
   }
-  bool end_array() { return Close(); }
+  bool end_array() {
+    nodes_.Close(false);
+    return true;
+  }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
     error_ = ParseError(position, error);
     return false;
   }
 
-  Tree& root() { return nodes_.Root(); }
+  NodeTree& tree() { return tree_; }
   const std::optional<vantle::Error>& error() const { return error_; }
 
  private:
-  bool Add(Tree value) {
+  bool Add(Node value) {
     if (!Charge()) return false;
-    nodes_.Add(std::move(value));
+    nodes_.Add(value);
     return true;
   }
   bool Charge() {
@@ -144,14 +153,10 @@ class TreeReader {
     }
     return true;
   }
-  // A closed node was charged when it opened.
-  bool Close() {
-    nodes_.Close();
-    return true;
-  }
 
   Budget& budget_;
-  OpenNodes nodes_;
+  NodeTree tree_;
+  NodeBuilder nodes_;
   std::optional<vantle::Error> error_;
 };
 
@@ -175,10 +180,10 @@ vantle::Status SaxParse(std::string_view text, Handler& handler) {
 
 }  // namespace
 
-vantle::Result<Tree> ReadJson(std::string_view text, Budget& budget) {
-  TreeReader reader(budget);
+vantle::Result<NodeTree> ReadJsonNodes(std::string_view text, Budget& budget, TextStore& store) {
+  TreeReader reader(budget, store);
   if (auto parsed = SaxParse(text, reader); !parsed) return std::unexpected(parsed.error());
-  return std::move(reader.root());
+  return std::move(reader.tree());
 }
 
 vantle::Result<bool> AnyJsonStringEntry(std::string_view text,

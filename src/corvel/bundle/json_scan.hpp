@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "corvel/bundle/budget.hpp"
-#include "corvel/bundle/document_tree.hpp"
+#include "corvel/bundle/compact_tree.hpp"
 #include "hostlib/common/error.hpp"
 
 namespace corvel::bundle {
@@ -18,9 +18,9 @@ namespace corvel::bundle {
 vantle::Result<bool> AnyJsonStringEntry(std::string_view text,
                                         const std::function<bool(std::string_view key, std::string_view value)>& entry);
 
-// The JSON value of `text`, objects in the order of their keys; a key given
-// twice keeps its first place and its last value. Its nodes are charged to
-// `budget`; an integer past 64 bits keeps its exact value.
-vantle::Result<Tree> ReadJson(std::string_view text, Budget& budget);
+// The JSON value of `text`, objects in the order of their keys, its text kept
+// in `store`; a key given twice keeps its first place and its last value. Its
+// nodes are charged to `budget`; an integer past 64 bits keeps its exact value.
+vantle::Result<NodeTree> ReadJsonNodes(std::string_view text, Budget& budget, TextStore& store);
 
 }  // namespace corvel::bundle

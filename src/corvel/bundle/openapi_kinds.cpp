@@ -56,8 +56,9 @@ Kind ComponentsChild(std::string_view key) {
 
 }  // namespace
 
-Flavour FlavourOf(const Tree& root) {
-  return root.is_object() && root.contains("swagger") ? Flavour::Swagger2 : Flavour::OpenAPI3;
+Flavour FlavourOf(const Node& root, const TextStore& text) {
+  const auto swagger = text.FindKey("swagger");
+  return root.IsObject() && swagger && FindMember(root, *swagger) != nullptr ? Flavour::Swagger2 : Flavour::OpenAPI3;
 }
 
 Kind ChildKind(Kind parent, std::string_view key, Flavour flavour) {
@@ -159,17 +160,18 @@ Kind ElementKind(Kind parent) {
   }
 }
 
-Kind KindAtPointer(const Tree& tree, const std::vector<std::string>& pointer, Flavour flavour, MemberIndex* index) {
+Kind KindAtPointer(const Node& tree, const std::vector<std::string>& pointer, Flavour flavour, const TextStore& text,
+                   MemberIndex& index) {
   Kind kind = Kind::Root;
-  const Tree* node = &tree;
+  const Node* node = &tree;
   for (const std::string& token : pointer) {
-    if (node->is_array()) {
+    if (node->IsArray()) {
       kind = ElementKind(kind);
-      std::size_t index = 0;
-      for (const char c : token) index = index * 10 + static_cast<std::size_t>(c - '0');
-      if (index >= node->size()) return kind;
-      node = &(*node)[index];
-    } else if (const Tree* member = node->is_object() ? FindPointer(*node, {token}, index) : nullptr) {
+      std::size_t position = 0;
+      for (const char c : token) position = position * 10 + static_cast<std::size_t>(c - '0');
+      if (position >= node->Count()) return kind;
+      node = index.Element(*node, position);
+    } else if (const Node* member = node->IsObject() ? FindPointer(*node, {token}, text, index) : nullptr) {
       kind = ChildKind(kind, token, flavour);
       node = member;
     } else {

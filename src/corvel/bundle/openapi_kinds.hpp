@@ -53,7 +53,7 @@ enum class Kind {
 
 enum class Flavour { Swagger2, OpenAPI3 };
 
-Flavour FlavourOf(const Tree& root);
+Flavour FlavourOf(const Node& root, const TextStore& text);
 
 // The kind of the value under `key` of an object of kind `parent`.
 Kind ChildKind(Kind parent, std::string_view key, Flavour flavour);
@@ -63,8 +63,8 @@ Kind ElementKind(Kind parent);
 
 // The kind of the value `pointer` names in a document `tree`, read as a whole
 // OpenAPI document; `index` finds the members of large objects.
-Kind KindAtPointer(const Tree& tree, const std::vector<std::string>& pointer, Flavour flavour,
-                   MemberIndex* index = nullptr);
+Kind KindAtPointer(const Node& tree, const std::vector<std::string>& pointer, Flavour flavour, const TextStore& text,
+                   MemberIndex& index);
 
 // The path below the root where components of `kind` live ({"components",
 // "schemas"}, {"definitions"}, ...), or nothing when such a value is placed

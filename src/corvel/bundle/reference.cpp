@@ -96,40 +96,44 @@ vantle::Result<Reference> ParseReference(std::string_view ref) {
   return parsed;
 }
 
-const Tree* MemberIndex::Find(const Tree& object, const std::string& key) {
-  if (object.size() <= kSmallObject) {
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-  }
-  auto [index, made] = indexes_.try_emplace(&object);
+const Node* MemberIndex::Find(const Node& object, KeyId key) {
+  if (object.Count() <= kSmallObject) return FindMember(object, key);
+  auto [index, made] = members_.try_emplace(&object);
   if (made) {
-    index->second.reserve(object.size());
-    // The first of two equal keys, as the tree's own search finds it.
-    for (auto it = object.begin(); it != object.end(); ++it) index->second.try_emplace(it.key(), &it.value());
+    index->second.reserve(object.Count());
+    for (const Node& member : Children(object)) index->second.try_emplace(member.key, &member);
   }
   const auto it = index->second.find(key);
   return it == index->second.end() ? nullptr : it->second;
 }
 
-const Tree* FindPointer(const Tree& tree, const std::vector<std::string>& pointer, MemberIndex* index) {
-  const Tree* node = &tree;
+const Node* MemberIndex::Element(const Node& array, std::size_t position) {
+  if (array.Count() <= kSmallObject) return FindElement(array, position);
+  if (position >= array.Count()) return nullptr;
+  auto [index, made] = elements_.try_emplace(&array);
+  if (made) {
+    index->second.reserve(array.Count());
+    for (const Node& element : Children(array)) index->second.push_back(&element);
+  }
+  return index->second[position];
+}
+
+const Node* FindPointer(const Node& tree, const std::vector<std::string>& pointer, const TextStore& text,
+                        MemberIndex& index) {
+  const Node* node = &tree;
   for (const std::string& token : pointer) {
-    if (node->is_object()) {
-      if (index != nullptr) {
-        node = index->Find(*node, token);
-        if (node == nullptr) return nullptr;
-        continue;
-      }
-      const auto it = node->find(token);
-      if (it == node->end()) return nullptr;
-      node = &*it;
-    } else if (node->is_array()) {
-      std::size_t index = 0;
-      if (!ArrayIndex(token, index) || index >= node->size()) return nullptr;
-      node = &(*node)[index];
+    if (node->IsObject()) {
+      const auto key = text.FindKey(token);
+      if (!key) return nullptr;
+      node = index.Find(*node, *key);
+    } else if (node->IsArray()) {
+      std::size_t position = 0;
+      if (!ArrayIndex(token, position)) return nullptr;
+      node = index.Element(*node, position);
     } else {
       return nullptr;
     }
+    if (node == nullptr) return nullptr;
   }
   return node;
 }

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "corvel/bundle/document_tree.hpp"
+#include "corvel/bundle/compact_tree.hpp"
 #include "hostlib/common/error.hpp"
 
 namespace corvel::bundle {
@@ -33,22 +33,26 @@ vantle::Result<Reference> ParseReference(std::string_view ref);
 // Decodes %XX escapes; nothing when an escape is malformed or decodes to a NUL.
 std::optional<std::string> PercentDecode(std::string_view text);
 
-// Finds members of large objects through a hash index made on first use. The
-// tree's own search looks at every member in turn, so that following n
+// Finds members of large objects, and elements of large arrays, through an
+// index made on first use. Searching member by member, following n
 // references into one object of n members (a chain of n bare references, say)
-// would cost n squared. The objects indexed must not change while it is used.
+// would cost n squared. The trees indexed must not change while it is used.
 class MemberIndex {
  public:
   // The member `key` of `object`, or null.
-  const Tree* Find(const Tree& object, const std::string& key);
+  const Node* Find(const Node& object, KeyId key);
+  // The element at `position` of `array`, or null.
+  const Node* Element(const Node& array, std::size_t position);
 
  private:
   static constexpr std::size_t kSmallObject = 32;  // searched member by member
-  std::unordered_map<const Tree*, std::unordered_map<std::string_view, const Tree*>> indexes_;
+  std::unordered_map<const Node*, std::unordered_map<KeyId, const Node*>> members_;
+  std::unordered_map<const Node*, std::vector<const Node*>> elements_;
 };
 
 // The value `pointer` names inside `tree`, or null when there is none.
-const Tree* FindPointer(const Tree& tree, const std::vector<std::string>& pointer, MemberIndex* index = nullptr);
+const Node* FindPointer(const Node& tree, const std::vector<std::string>& pointer, const TextStore& text,
+                        MemberIndex& index);
 
 // "#" and the pointer, each token escaped (~0, ~1) and percent-encoded where
 // a URI fragment needs it.

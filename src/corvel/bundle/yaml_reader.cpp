@@ -150,56 +150,60 @@ std::string DecimalDigits(std::string_view digits, int base) {
 
 // An integer past 64 bits, exactly: its decimal text as a number, or, for a
 // hexadecimal or octal one too long to convert, its own text as a string.
-Tree ExactInteger(std::string_view digits, int base, std::string_view original) {
+Node ExactInteger(std::string_view digits, int base, std::string_view original, TextStore& text) {
   const bool negative = digits.front() == '-';
   digits = WithoutSign(digits);
   const std::size_t significant = digits.find_first_not_of('0');
   digits = significant == std::string_view::npos ? "0" : digits.substr(significant);
-  if (base == 10) return vantle::json::ExactNumber((negative ? "-" : "") + std::string(digits));
-  if (digits.size() > kMaxConvertedDigits) return std::string(original);
-  return vantle::json::ExactNumber(DecimalDigits(digits, base));
+  if (base == 10) return Node::Text(NodeType::ExactNumber, text.Add((negative ? "-" : "") + std::string(digits)));
+  if (digits.size() > kMaxConvertedDigits) return Node::Text(NodeType::String, text.Add(original));
+  return Node::Text(NodeType::ExactNumber, text.Add(DecimalDigits(digits, base)));
 }
 
 // `digits` in `base`; `original` is the scalar's text, prefix included.
-Tree Integer(std::string_view digits, int base, std::string_view original) {
+Node Integer(std::string_view digits, int base, std::string_view original, TextStore& text) {
   const std::string owned(digits);
   errno = 0;
   char* end = nullptr;
   if (owned.front() != '-') {
     const unsigned long long value = std::strtoull(owned.c_str(), &end, base);
     if (errno == 0 && *end == '\0') {
-      if (value <= static_cast<unsigned long long>(INT64_MAX)) return static_cast<std::int64_t>(value);
-      return static_cast<std::uint64_t>(value);
+      if (value <= static_cast<unsigned long long>(INT64_MAX)) return Node::Int(static_cast<std::int64_t>(value));
+      return Node::Uint(static_cast<std::uint64_t>(value));
     }
   } else {
     const long long value = std::strtoll(owned.c_str(), &end, base);
-    if (errno == 0 && *end == '\0') return static_cast<std::int64_t>(value);
+    if (errno == 0 && *end == '\0') return Node::Int(static_cast<std::int64_t>(value));
   }
   // Past 64 bits: never a float, which would round it.
-  return ExactInteger(digits, base, original);
+  return ExactInteger(digits, base, original, text);
 }
 
 // A plain scalar typed by YAML 1.2's core schema; what is none of its types
 // (including .inf and .nan, which the tree cannot hold) stays a string.
-Tree TypedPlain(std::string_view text) {
-  if (IsNullWord(text)) return nullptr;
-  if (const auto b = BoolWord(text)) return *b;
-  if (IsDecimalInteger(text)) return Integer(text, 10, text);
-  if (text.size() > 2 && text.starts_with("0o") && AllOf(text.substr(2), IsOctal)) return Integer(text.substr(2), 8, text);
-  if (text.size() > 2 && text.starts_with("0x") && AllOf(text.substr(2), IsHex)) return Integer(text.substr(2), 16, text);
-  if (IsDecimalFloat(text)) return std::strtod(std::string(text).c_str(), nullptr);
-  return std::string(text);
+Node TypedPlain(std::string_view scalar, TextStore& text) {
+  if (IsNullWord(scalar)) return Node::Scalar(NodeType::Null);
+  if (const auto b = BoolWord(scalar)) return Node::Scalar(*b ? NodeType::True : NodeType::False);
+  if (IsDecimalInteger(scalar)) return Integer(scalar, 10, scalar, text);
+  if (scalar.size() > 2 && scalar.starts_with("0o") && AllOf(scalar.substr(2), IsOctal)) {
+    return Integer(scalar.substr(2), 8, scalar, text);
+  }
+  if (scalar.size() > 2 && scalar.starts_with("0x") && AllOf(scalar.substr(2), IsHex)) {
+    return Integer(scalar.substr(2), 16, scalar, text);
+  }
+  if (IsDecimalFloat(scalar)) return Node::Double(std::strtod(std::string(scalar).c_str(), nullptr));
+  return Node::Text(NodeType::String, text.Add(scalar));
 }
 
-Tree ScalarValue(const yaml_event_t& event) {
+Node ScalarValue(const yaml_event_t& event, TextStore& store) {
   const auto& scalar = event.data.scalar;
   const std::string_view text = Text(scalar.value, scalar.length);
   const std::string_view tag = Text(scalar.tag);
-  if (tag == kStringTag) return std::string(text);
+  if (tag == kStringTag) return Node::Text(NodeType::String, store.Add(text));
   const bool plain = scalar.style == YAML_PLAIN_SCALAR_STYLE || scalar.style == YAML_ANY_SCALAR_STYLE;
-  if (plain && (tag.empty() || tag != "!")) return TypedPlain(text);
-  if (!tag.empty() && tag.starts_with("tag:yaml.org,2002:")) return TypedPlain(text);
-  return std::string(text);
+  if (plain && (tag.empty() || tag != "!")) return TypedPlain(text, store);
+  if (!tag.empty() && tag.starts_with("tag:yaml.org,2002:")) return TypedPlain(text, store);
+  return Node::Text(NodeType::String, store.Add(text));
 }
 
 // Builds the tree of the first document from its events. Every node it makes
@@ -207,9 +211,9 @@ Tree ScalarValue(const yaml_event_t& event) {
 // aliases cannot multiply a small text into a tree larger than the budget.
 class TreeBuilder {
  public:
-  explicit TreeBuilder(Budget& budget) : budget_(budget) {}
+  TreeBuilder(Budget& budget, TextStore& text) : budget_(budget), text_(text), builder_(tree_.nodes, text) {}
 
-  vantle::Result<Tree> Build(EventSource& events) {
+  vantle::Result<NodeTree> Build(EventSource& events) {
     for (;;) {
       auto next = events.Next();
       if (!next) return std::unexpected(next.error());
@@ -217,22 +221,31 @@ class TreeBuilder {
       switch (event.type) {
         case YAML_STREAM_END_EVENT:
         case YAML_DOCUMENT_END_EVENT:
-          if (done_) return std::move(root_);
-          if (event.type == YAML_STREAM_END_EVENT) return Tree(nullptr);  // an empty stream
+          if (done_) return std::move(tree_);
+          if (event.type == YAML_STREAM_END_EVENT) {  // an empty stream
+            tree_.nodes.push_back(Node::Scalar(NodeType::Null));
+            return std::move(tree_);
+          }
           break;
         case YAML_SCALAR_EVENT: {
           const std::string_view raw = Text(event.data.scalar.value, event.data.scalar.length);
           if (auto charged = Made(1, raw.size()); !charged) return std::unexpected(charged.error());
           const yaml_char_t* anchor = event.data.scalar.anchor;
           if (ExpectsKey()) {
-            frames_.back().key = std::string(raw);
+            const KeyId key = text_.Key(raw);
+            frames_.back().key = key;
             frames_.back().hasKey = true;
-            if (auto kept = Remember(anchor, Tree(std::string(raw)), 1, raw.size()); !kept) return std::unexpected(kept.error());
+            if (anchor != nullptr) {
+              const Node keyText = Node::Text(NodeType::String, text_.Add(raw));
+              if (auto kept = Remember(Text(anchor), &keyText, 1, raw.size()); !kept) return std::unexpected(kept.error());
+            }
             break;
           }
-          Tree value = ScalarValue(event);
-          if (auto kept = Remember(anchor, value, 1, raw.size()); !kept) return std::unexpected(kept.error());
-          Add(std::move(value));
+          const Node value = ScalarValue(event, text_);
+          if (anchor != nullptr) {
+            if (auto kept = Remember(Text(anchor), &value, 1, raw.size()); !kept) return std::unexpected(kept.error());
+          }
+          Add(value);
           break;
         }
         case YAML_SEQUENCE_START_EVENT:
@@ -244,23 +257,26 @@ class TreeBuilder {
           if (auto charged = Made(1, 0); !charged) return std::unexpected(charged.error());
           const bool mapping = event.type == YAML_MAPPING_START_EVENT;
           const yaml_char_t* anchor = mapping ? event.data.mapping_start.anchor : event.data.sequence_start.anchor;
-          frames_.push_back(Frame{mapping ? Tree::object() : Tree::array(), mapping, {}, false,
-                                  anchor != nullptr ? std::string(Text(anchor)) : std::string(), firstNode, firstByte,
-                                  {}});
+          Place();
+          builder_.Open(mapping ? NodeType::Object : NodeType::Array);
+          frames_.push_back(Frame{tree_.nodes.size() - 1, mapping, kNoKey, false,
+                                  anchor != nullptr ? std::string(Text(anchor)) : std::string(), firstNode, firstByte});
           break;
         }
         case YAML_SEQUENCE_END_EVENT:
         case YAML_MAPPING_END_EVENT: {
-          Frame frame = std::move(frames_.back());
+          const Frame frame = std::move(frames_.back());
           frames_.pop_back();
-          if (frame.mapping) frame.value = frame.members.Take();
+          // A key given twice keeps its first place and its last value.
+          builder_.Close(frame.mapping);
           if (!frame.anchor.empty()) {
-            if (auto kept = Remember(frame.anchor, frame.value, nodes_ - frame.firstNode, bytes_ - frame.firstByte);
+            if (auto kept = Remember(frame.anchor, &tree_.nodes[frame.index], nodes_ - frame.firstNode,
+                                     bytes_ - frame.firstByte);
                 !kept) {
               return std::unexpected(kept.error());
             }
           }
-          Add(std::move(frame.value));
+          Placed();
           break;
         }
         case YAML_ALIAS_EVENT: {
@@ -272,14 +288,16 @@ class TreeBuilder {
           if (auto charged = Made(anchored.nodes, anchored.bytes); !charged) return std::unexpected(charged.error());
           if (auto charged = budget_.ChargeAliasCopy(anchored.bytes); !charged) return std::unexpected(charged.error());
           if (ExpectsKey()) {
-            if (!anchored.value.is_string()) {
+            if (!anchored.value.front().IsString()) {
               return vantle::Fail("a mapping key is not a scalar", vantle::ErrorKind::Decode);
             }
-            frames_.back().key = anchored.value.get<std::string>();
+            frames_.back().key = text_.Key(text_.Get(anchored.value.front().Ref()));
             frames_.back().hasKey = true;
             break;
           }
-          Add(Tree(anchored.value));
+          Place();
+          builder_.Copy(anchored.value.front());
+          Placed();
           break;
         }
         default:
@@ -290,19 +308,18 @@ class TreeBuilder {
 
  private:
   struct Frame {
-    Tree value;
+    std::size_t index = 0;  // of the collection's node
     bool mapping = false;
-    std::string key;
+    KeyId key = kNoKey;
     bool hasKey = false;
     std::string anchor;
     std::size_t firstNode = 0;  // nodes_ and bytes_ when the collection started
     std::size_t firstByte = 0;
-    OrderedMembers members;  // of a mapping, until it ends
   };
   // An anchored value as an alias copies it: its nodes and the bytes of its
   // keys and scalars, aliases inside it expanded.
   struct Anchored {
-    Tree value;
+    std::vector<Node> value;
     std::size_t nodes = 0;
     std::size_t bytes = 0;
   };
@@ -316,38 +333,39 @@ class TreeBuilder {
     return budget_.ChargeNodes(nodes);
   }
 
-  // Keeps a copy of an anchored value for its aliases; the copy is charged too.
-  vantle::Status Remember(std::string_view anchor, const Tree& value, std::size_t nodes, std::size_t bytes) {
+  // Keeps a copy of an anchored value for its aliases; the copy is charged
+  // too. Its nodes are copied: a mapping around it may still drop or move them.
+  vantle::Status Remember(std::string_view anchor, const Node* value, std::size_t nodes, std::size_t bytes) {
     if (auto charged = budget_.ChargeNodes(nodes); !charged) return charged;
-    anchors_[std::string(anchor)] = Anchored{value, nodes, bytes};
+    anchors_[std::string(anchor)] = Anchored{std::vector<Node>(value, value + value->Span()), nodes, bytes};
     return {};
   }
-  vantle::Status Remember(const yaml_char_t* anchor, const Tree& value, std::size_t nodes, std::size_t bytes) {
-    if (anchor == nullptr) return {};
-    return Remember(Text(anchor), value, nodes, bytes);
-  }
 
-  void Add(Tree value) {
+  // The key of the member about to be added, when it goes into a mapping.
+  void Place() {
+    if (!frames_.empty() && frames_.back().mapping) builder_.Key(frames_.back().key);
+  }
+  // A value was added: the mapping around it waits for a key again.
+  void Placed() {
     if (frames_.empty()) {
-      root_ = std::move(value);
       done_ = true;
       return;
     }
-    Frame& top = frames_.back();
-    if (!top.mapping) {
-      top.value.push_back(std::move(value));
-      return;
-    }
-    // A key given twice keeps its first place and its last value.
-    top.members.Add(std::move(top.key), std::move(value));
-    top.key.clear();
-    top.hasKey = false;
+    frames_.back().key = kNoKey;
+    frames_.back().hasKey = false;
+  }
+  void Add(Node value) {
+    Place();
+    builder_.Add(value);
+    Placed();
   }
 
   Budget& budget_;
+  TextStore& text_;
+  NodeTree tree_;
+  NodeBuilder builder_;
   std::vector<Frame> frames_;
   std::map<std::string, Anchored> anchors_;
-  Tree root_;
   bool done_ = false;
   std::size_t nodes_ = 0;
   std::size_t bytes_ = 0;
@@ -355,9 +373,16 @@ class TreeBuilder {
 
 }  // namespace
 
-vantle::Result<Tree> ReadYaml(std::string_view text, Budget& budget) {
+vantle::Result<NodeTree> ReadYamlNodes(std::string_view text, Budget& budget, TextStore& store) {
   EventSource events(text);
-  return TreeBuilder(budget).Build(events);
+  return TreeBuilder(budget, store).Build(events);
+}
+
+vantle::Result<Tree> ReadYaml(std::string_view text, Budget& budget) {
+  TextStore store;
+  auto tree = ReadYamlNodes(text, budget, store);
+  if (!tree) return std::unexpected(tree.error());
+  return ToOrdered(tree->root(), store);
 }
 
 vantle::Result<Tree> ReadYaml(std::string_view text) {

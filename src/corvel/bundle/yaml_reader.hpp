@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "corvel/bundle/budget.hpp"
-#include "corvel/bundle/document_tree.hpp"
+#include "corvel/bundle/compact_tree.hpp"
 #include "hostlib/common/error.hpp"
 
 namespace corvel::bundle {
@@ -16,6 +16,8 @@ namespace corvel::bundle {
 // `budget`. Fails on a syntax error, nesting deeper than kMaxDepth, or a charge
 // the budget refuses (its reason is the error, and the budget's refusal()).
 vantle::Result<Tree> ReadYaml(std::string_view text, Budget& budget);
+// The same as nodes, their text kept in `store`.
+vantle::Result<NodeTree> ReadYamlNodes(std::string_view text, Budget& budget, TextStore& store);
 // The same against a budget of its own.
 vantle::Result<Tree> ReadYaml(std::string_view text);
 

@@ -2,39 +2,53 @@
 
 #include <yaml.h>
 
+#include <string_view>
+#include <vector>
+
 #include "corvel/bundle/yaml_reader.hpp"
 #include "hostlib/common/json_encoder.hpp"
 
 namespace corvel::bundle {
 namespace {
 
-// The text written so far, up to a bound.
-struct Output {
-  std::string text;
-  std::size_t maxBytes = 0;
-  bool over = false;
+// The text written so far, up to a bound. Its storage is reserved for the
+// bound at once: the system gives a page of it only when it is written to, and
+// a string grown as it goes would hold its old and new storage at once each
+// time it grows, up to twice the document.
+class Output {
+ public:
+  explicit Output(std::size_t maxBytes) : maxBytes_(maxBytes) { text_.reserve(maxBytes); }
+
+  // Answering false stops the emitter: a deeply nested tree indents every
+  // line below it, so its text can be far larger than the tree.
+  bool Append(std::string_view text) {
+    if (text.size() > maxBytes_ - text_.size()) {
+      over_ = true;
+      return false;
+    }
+    text_.append(text);
+    return true;
+  }
+  bool over() const { return over_; }
+  std::string Take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+  std::size_t maxBytes_;
+  bool over_ = false;
 };
 
-// Answering 0 stops the emitter: a deeply nested tree indents every line
-// below it, so its text can be far larger than the tree.
 int AppendOutput(void* data, unsigned char* buffer, size_t size) {
-  auto& output = *static_cast<Output*>(data);
-  if (size > output.maxBytes - output.text.size()) {
-    output.over = true;
-    return 0;
-  }
-  output.text.append(reinterpret_cast<const char*>(buffer), size);
-  return 1;
+  return static_cast<Output*>(data)->Append({reinterpret_cast<const char*>(buffer), size}) ? 1 : 0;
 }
 
-yaml_char_t* Chars(const std::string& text) {
-  return reinterpret_cast<yaml_char_t*>(const_cast<char*>(text.c_str()));
+yaml_char_t* Chars(std::string_view text) {
+  return reinterpret_cast<yaml_char_t*>(const_cast<char*>(text.data()));
 }
 
-class Emitter {
+class Emitter : public TreeSink {
  public:
-  explicit Emitter(std::size_t maxBytes) {
-    output_.maxBytes = maxBytes;
+  Emitter(std::size_t maxBytes, const TextStore& text) : text_(text), output_(maxBytes) {
     ready_ = yaml_emitter_initialize(&emitter_) != 0;
     if (!ready_) return;
     yaml_emitter_set_output(&emitter_, AppendOutput, &output_);
@@ -42,36 +56,36 @@ class Emitter {
     yaml_emitter_set_indent(&emitter_, 2);
     yaml_emitter_set_width(&emitter_, -1);  // long lines stay whole
   }
-  ~Emitter() {
+  ~Emitter() override {
     if (ready_) yaml_emitter_delete(&emitter_);
   }
   Emitter(const Emitter&) = delete;
   Emitter& operator=(const Emitter&) = delete;
 
-  vantle::Result<std::optional<std::string>> Document(const Tree& tree) {
+  vantle::Result<std::optional<std::string>> Document(const BundledTree& tree) {
     if (!ready_) return vantle::Fail("cannot start the YAML emitter");
     yaml_event_t event;
     yaml_stream_start_event_initialize(&event, YAML_UTF8_ENCODING);
     if (!Emit(event)) return Failure();
     yaml_document_start_event_initialize(&event, nullptr, nullptr, nullptr, 1);
-    if (!Emit(event) || !Node(tree)) return Failure();
+    if (!Emit(event) || !tree.Send(*this)) return Failure();
     yaml_document_end_event_initialize(&event, 1);
     if (!Emit(event)) return Failure();
     yaml_stream_end_event_initialize(&event);
     if (!Emit(event) || yaml_emitter_flush(&emitter_) == 0) return Failure();
-    return std::optional<std::string>(std::move(output_.text));
+    return std::optional<std::string>(output_.Take());
   }
 
  private:
   bool Emit(yaml_event_t& event) { return yaml_emitter_emit(&emitter_, &event) != 0; }
 
   vantle::Result<std::optional<std::string>> Failure() const {
-    if (output_.over) return std::optional<std::string>();
+    if (output_.over()) return std::optional<std::string>();
     return vantle::Fail(std::string("cannot write YAML: ") +
                         (emitter_.problem != nullptr ? emitter_.problem : "emitter error"));
   }
 
-  bool Scalar(const std::string& text, yaml_scalar_style_t style) {
+  bool Scalar(std::string_view text, yaml_scalar_style_t style) {
     yaml_event_t event;
     if (yaml_scalar_event_initialize(&event, nullptr, nullptr, Chars(text), static_cast<int>(text.size()), 1, 1,
                                      style) == 0) {
@@ -80,9 +94,9 @@ class Emitter {
     return Emit(event);
   }
 
-  bool String(const std::string& text) {
+  bool String(std::string_view text) {
     yaml_scalar_style_t style = YAML_ANY_SCALAR_STYLE;
-    if (text.find('\n') != std::string::npos) {
+    if (text.find('\n') != std::string_view::npos) {
       style = YAML_LITERAL_SCALAR_STYLE;  // the emitter falls back to quotes where a block cannot hold the text
     } else if (PlainScalarIsTyped(text)) {
       style = YAML_DOUBLE_QUOTED_SCALAR_STYLE;
@@ -90,36 +104,41 @@ class Emitter {
     return Scalar(text, style);
   }
 
-  bool Node(const Tree& node) {
+ public:
+  bool StartMapping() override {
     yaml_event_t event;
-    switch (node.type()) {
-      case Tree::value_t::object:
-        yaml_mapping_start_event_initialize(&event, nullptr, nullptr, 1, YAML_BLOCK_MAPPING_STYLE);
-        if (!Emit(event)) return false;
-        for (const auto& [key, value] : node.items()) {
-          if (!String(key) || !Node(value)) return false;
-        }
-        yaml_mapping_end_event_initialize(&event);
-        return Emit(event);
-      case Tree::value_t::array:
-        yaml_sequence_start_event_initialize(&event, nullptr, nullptr, 1, YAML_BLOCK_SEQUENCE_STYLE);
-        if (!Emit(event)) return false;
-        for (const auto& value : node) {
-          if (!Node(value)) return false;
-        }
-        yaml_sequence_end_event_initialize(&event);
-        return Emit(event);
-      case Tree::value_t::string:
-        return String(node.get_ref<const std::string&>());
-      case Tree::value_t::null:
-        return Scalar("null", YAML_PLAIN_SCALAR_STYLE);
-      case Tree::value_t::boolean:
-        return Scalar(node.get<bool>() ? "true" : "false", YAML_PLAIN_SCALAR_STYLE);
-      default:
-        return Scalar(vantle::json::Encode(node), YAML_PLAIN_SCALAR_STYLE);
+    yaml_mapping_start_event_initialize(&event, nullptr, nullptr, 1, YAML_BLOCK_MAPPING_STYLE);
+    return Emit(event);
+  }
+  bool EndMapping() override {
+    yaml_event_t event;
+    yaml_mapping_end_event_initialize(&event);
+    return Emit(event);
+  }
+  bool StartSequence() override {
+    yaml_event_t event;
+    yaml_sequence_start_event_initialize(&event, nullptr, nullptr, 1, YAML_BLOCK_SEQUENCE_STYLE);
+    return Emit(event);
+  }
+  bool EndSequence() override {
+    yaml_event_t event;
+    yaml_sequence_end_event_initialize(&event);
+    return Emit(event);
+  }
+  bool Key(std::string_view key) override { return String(key); }
+  bool Scalar(const Node& node) override {
+    switch (node.type) {
+      case NodeType::String: return String(text_.Get(node.Ref()));
+      case NodeType::Null: return Scalar("null", YAML_PLAIN_SCALAR_STYLE);
+      case NodeType::True: return Scalar("true", YAML_PLAIN_SCALAR_STYLE);
+      case NodeType::False: return Scalar("false", YAML_PLAIN_SCALAR_STYLE);
+      case NodeType::ExactNumber: return Scalar(text_.Get(node.Ref()), YAML_PLAIN_SCALAR_STYLE);
+      default: return Scalar(vantle::json::Encode(ScalarToOrdered(node, text_)), YAML_PLAIN_SCALAR_STYLE);
     }
   }
 
+ private:
+  const TextStore& text_;
   yaml_emitter_t emitter_{};
   Output output_;
   bool ready_ = false;
@@ -127,8 +146,8 @@ class Emitter {
 
 }  // namespace
 
-vantle::Result<std::optional<std::string>> WriteYaml(const Tree& tree, std::size_t maxBytes) {
-  return Emitter(maxBytes).Document(tree);
+vantle::Result<std::optional<std::string>> WriteYaml(const BundledTree& tree, std::size_t maxBytes) {
+  return Emitter(maxBytes, tree.text()).Document(tree);
 }
 
 }  // namespace corvel::bundle

@@ -1,4 +1,4 @@
-// Writes the bundler's tree as a YAML document with libyaml's emitter: block
+// Writes the bundled document as a YAML document with libyaml's emitter: block
 // style, two-space indentation, key order kept, strings quoted where a plain
 // scalar would read as another type, exact numbers as their text.
 #pragma once
@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "corvel/bundle/document_tree.hpp"
+#include "corvel/bundle/bundled_tree.hpp"
 #include "hostlib/common/error.hpp"
 
 namespace corvel::bundle {
 
 // The document's text; nothing when it passes `maxBytes`, where writing stops.
-vantle::Result<std::optional<std::string>> WriteYaml(const Tree& tree, std::size_t maxBytes);
+vantle::Result<std::optional<std::string>> WriteYaml(const BundledTree& tree, std::size_t maxBytes);
 
 }  // namespace corvel::bundle

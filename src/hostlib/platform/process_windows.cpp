@@ -16,4 +16,7 @@ bool ProcessIsGone(int pid) {
   return ended;
 }
 
+// Windows' heap decommits large freed blocks itself.
+void ReturnFreedMemory() {}
+
 }  // namespace vantle::platform

@@ -258,6 +258,56 @@ INSTANTIATE_TEST_SUITE_P(
                         ": $ref '../../outside.yaml' leaves the folder of the document"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
+// A sibling of `$ref` that replaces a member of the inlined value moves the
+// members after it; the references found in them are still checked for cycles
+// that hold no content, and the bundle still names its placed components.
+Files PathItemWithAReplacedMember(const std::string& schemas) {
+  return {{"openapi.yaml",
+           "openapi: 3.0.3\ninfo: {title: t, version: '1'}\npaths:\n"
+           "  /a:\n    $ref: 'p.yaml#/item'\n    get: {responses: {'200': {description: replaced}}}\n"
+           "  /b:\n    $ref: 'p.yaml#/item'\n    summary: kept\n"},
+          {"p.yaml",
+           "item:\n  get:\n    responses:\n"
+           "      '200': {description: old, content: {application/json: {schema: {$ref: 's.yaml#/S1'}}}}\n"
+           "      '201': {description: old2, content: {application/json: {schema: {$ref: 's.yaml#/S2'}}}}\n"
+           "  post:\n    parameters: [{$ref: 'params.yaml#/P'}]\n"
+           "    responses: {'200': {description: p, content: {application/json: {schema: {$ref: 's.yaml#/S2'}}}}}\n"},
+          {"params.yaml", "P: {name: q, in: query, schema: {type: string}}\n"},
+          {"s.yaml", schemas}};
+}
+
+TEST(Bundler, SiblingsThatReplaceMembersKeepTheMembersAfterThem) {
+  TempDir dir;
+  WriteAll(dir, PathItemWithAReplacedMember("S1: {type: string}\nS2: {type: object, properties: {x: {$ref: '#/S1'}}}\n"));
+  ScopedWorkingDirectory inside(dir.path());
+  auto bundled = BundleLocalFile("openapi.yaml");
+  ASSERT_TRUE(bundled) << bundled.error().message;
+  ASSERT_TRUE(bundled->has_value());
+  const char* post = R"({"parameters": [{"$ref": "#/components/parameters/P"}],
+      "responses": {"200": {"description": "p",
+        "content": {"application/json": {"schema": {"$ref": "#/components/schemas/S2"}}}}}})";
+  const std::string expected = std::string(R"({"openapi": "3.0.3", "info": {"title": "t", "version": "1"},
+    "paths": {
+      "/a": {"get": {"responses": {"200": {"description": "replaced"}}}, "post": )") + post + R"(},
+      "/b": {"get": {"responses": {
+          "200": {"description": "old", "content": {"application/json": {"schema": {"$ref": "#/components/schemas/S1"}}}},
+          "201": {"description": "old2", "content": {"application/json": {"schema": {"$ref": "#/components/schemas/S2"}}}}}},
+        "post": )" + post + R"(, "summary": "kept"}},
+    "components": {
+      "schemas": {"S1": {"type": "string"},
+                  "S2": {"type": "object", "properties": {"x": {"$ref": "#/components/schemas/S1"}}}},
+      "parameters": {"P": {"name": "q", "in": "query", "schema": {"type": "string"}}}}})";
+  EXPECT_EQ(Unordered(ParseOutput(**bundled, false)), nlohmann::json::parse(expected)) << **bundled;
+
+  TempDir cyclic;
+  WriteAll(cyclic, PathItemWithAReplacedMember("S1: {$ref: '#/S3'}\nS3: {$ref: '#/S1'}\n"
+                                               "S2: {type: object, properties: {x: {$ref: '#/S1'}}}\n"));
+  ScopedWorkingDirectory insideCyclic(cyclic.path());
+  auto refused = BundleLocalFile("openapi.yaml");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "p.yaml: $ref 's.yaml#/S1' leads to a cycle of references that holds no content");
+}
+
 TEST(Bundler, RefusesFilesLargerThan64MiBInAll) {
   TempDir dir;
   WriteAll(dir, {{"openapi.yaml", "openapi: 3.0.3\npaths: {}\ncomponents: {schemas: {A: {$ref: 'big.yaml'}}}\n"},
