@@ -21,7 +21,7 @@ if [[ "$preset" == windows ]]; then
   # Wine's services must run before ctest pipes a test program's output, or the
   # test discovery can hang: the server stays up, one program starts them.
   export WINEDEBUG=-all
-  wineserver -p
+  wineserver -p || true  # fails when one already runs, which is as good
   wine cmd /c exit >/dev/null 2>&1 || true
 fi
 ctest --preset "$preset" "$@"
