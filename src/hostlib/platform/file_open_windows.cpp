@@ -17,6 +17,17 @@ int Permission(unsigned mode) { return (mode & 0200) != 0 ? _S_IREAD | _S_IWRITE
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
+// A read or write at `offset` without moving the file position.
+OVERLAPPED AtOffset(long long offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xffffffff);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+// What one call moves at most: a DWORD's count, kept well below its limit.
+DWORD OneCall(std::size_t size) { return size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size); }
+
 }  // namespace
 
 int OpenForReading(const char* path) {
@@ -41,12 +52,9 @@ int CreateExclusive(const char* path, unsigned mode) {
 }
 
 long long ReadAt(int fd, char* data, std::size_t size, long long offset) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset & 0xffffffff);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  OVERLAPPED at = AtOffset(offset);
   DWORD got = 0;
-  const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-  if (ReadFile(HandleOf(fd), data, wanted, &got, &at)) return got;
+  if (ReadFile(HandleOf(fd), data, OneCall(size), &got, &at)) return got;
   if (GetLastError() == ERROR_HANDLE_EOF) return 0;
   errno = EIO;
   return -1;
@@ -118,12 +126,9 @@ int ReserveRoom(int fd, std::size_t room) {
 }
 
 long long WriteAt(int fd, const char* data, std::size_t size, long long offset) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset & 0xffffffff);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  OVERLAPPED at = AtOffset(offset);
   DWORD written = 0;
-  const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-  if (WriteFile(HandleOf(fd), data, wanted, &written, &at)) return written;
+  if (WriteFile(HandleOf(fd), data, OneCall(size), &written, &at)) return written;
   errno = GetLastError() == ERROR_DISK_FULL || GetLastError() == ERROR_HANDLE_DISK_FULL ? ENOSPC : EIO;
   return -1;
 }
