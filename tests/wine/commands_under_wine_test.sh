@@ -115,9 +115,24 @@ run() {
 }
 
 # The files a command left in its folder, the same on both sides.
+# Archives are compared by their entries (name, size, CRC): the stand-in makes
+# each one when it is asked, stamped with the time, so two runs differ in bytes.
 same_files() {
   local name="$1"
-  if ! diff -r "$work/native-$name/cwd" "$work/windows-$name/cwd" >&2; then
+  if ! diff -r -x '*.zip' "$work/native-$name/cwd" "$work/windows-$name/cwd" >&2 ||
+     ! python3 - "$work/native-$name/cwd" "$work/windows-$name/cwd" <<'PY' >&2; then
+import pathlib, sys, zipfile
+def entries(root):
+    found = {}
+    for archive in sorted(pathlib.Path(root).rglob("*.zip")):
+        with zipfile.ZipFile(archive) as z:
+            found[str(archive.relative_to(root))] = [(i.filename, i.file_size, i.CRC) for i in z.infolist()]
+    return found
+native, windows = entries(sys.argv[1]), entries(sys.argv[2])
+if native != windows:
+    print("the archives differ:", native, windows)
+    sys.exit(1)
+PY
     echo "FAILED $name: the files differ" >&2
     failures=$((failures + 1))
   fi
