@@ -10,15 +10,14 @@ namespace {
 // How a kind of path is written: the system's file paths, or the paths of
 // URLs, which have '/' alone and no volume on every system.
 struct Style {
-  char separator;
+  char (*separator)();
   bool (*isSeparator)(char);
   std::size_t (*volumeLength)(std::string_view);
 };
 
-constexpr Style kSystem{'\0', platform::IsPathSeparator, platform::VolumeNameLength};
-constexpr Style kSlashed{'/', [](char c) { return c == '/'; }, [](std::string_view) -> std::size_t { return 0; }};
-
-char SeparatorOf(const Style& style) { return style.separator != '\0' ? style.separator : platform::PathSeparator(); }
+constexpr Style kSystem{platform::PathSeparator, platform::IsPathSeparator, platform::VolumeNameLength};
+constexpr Style kSlashed{[] { return '/'; }, [](char c) { return c == '/'; },
+                         [](std::string_view) -> std::size_t { return 0; }};
 
 bool IsRooted(const Style& style, std::string_view path) { return !path.empty() && style.isSeparator(path.front()); }
 
@@ -46,7 +45,7 @@ std::string CleanAs(const Style& style, std::string_view path) {
     }
     start = end + 1;
   }
-  const char separator = SeparatorOf(style);
+  const char separator = style.separator();
   std::string out(volume);
   if (rooted) out += separator;
   for (std::size_t i = 0; i < parts.size(); ++i) {
