@@ -54,10 +54,7 @@ vantle::Result<OpenedBeneath> FileSource::Open(const std::filesystem::path& path
       case BeneathFailure::Outside: return vantle::Fail("leaves the folder of the document");
       case BeneathFailure::Missing: return vantle::Fail("names a missing file");
       case BeneathFailure::NotAFile: return vantle::Fail("names something that is not a regular file");
-      case BeneathFailure::System:
-        // A folder that the system refuses to open as a file is no regular file either.
-        if (opened.error().error == EISDIR) return vantle::Fail("names something that is not a regular file");
-        return vantle::Fail(CannotRead(opened.error().error));
+      case BeneathFailure::System: return vantle::Fail(CannotRead(opened.error().error));
     }
   }
   struct stat info {};

@@ -93,6 +93,8 @@ Outcome Walk(int folder, std::string_view folderPath, std::string_view relative)
     }
     const int error = errno;
     if (error == ENOENT) return Failure(BeneathFailure::Missing);
+    // A folder where a file was asked, on a system that will not open one as a file.
+    if (error == EISDIR) return Failure(BeneathFailure::NotAFile);
     // O_NOFOLLOW answers ELOOP for a link, O_DIRECTORY with it ENOTDIR: read
     // what is there as a link. Something else than a link keeps the error.
     if (error != ELOOP && error != ENOTDIR) return Failure(BeneathFailure::System, error);
