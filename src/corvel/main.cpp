@@ -6,6 +6,7 @@
 #include "corvel/commands/command_table.hpp"
 #include "corvel/commands/corvel_plugin.hpp"
 #include "corvel/i18n/init.hpp"
+#include "corvel/settings.hpp"
 #include "hostlib/configuration/core_config.hpp"
 #include "hostlib/configuration/locations.hpp"
 #include "hostlib/i18n/host_catalogue.hpp"
@@ -19,8 +20,8 @@ namespace {
 
 // The plugin's locale comes from the host configuration. A file that cannot be
 // read only means no locale is configured: the handshake must not fail on it.
-void InitPluginTranslations() {
-  const auto config = vantle::configuration::NewCoreConfig([](const vantle::Error&) {});
+void InitPluginTranslations(const vantle::HostSettings& settings) {
+  const auto config = vantle::configuration::NewCoreConfig(settings, [](const vantle::Error&) {});
   corvel::i18n::InitPluginTranslations(config.get());
 }
 
@@ -35,12 +36,13 @@ int main(int argc, char** argv) {
     if (const vantle::Status hostTexts = vantle::i18n::InitHostTranslations(); !hostTexts) {
       return vantle::plugin::FinishRun(vantle::ExitRequest(1, hostTexts.error().message));
     }
-    InitPluginTranslations();
+    const corvel::settings::ProgramSettings settings = corvel::settings::BuiltIn();
+    InitPluginTranslations(settings.host);
     corvel::commands::InitCommandTable();
 
-    corvel::api::ClientFactory clients;
+    corvel::api::ClientFactory clients(corvel::api::ClientSettings{.endpoints = settings.endpoints});
     corvel::commands::CorvelPlugin plugin(clients);
-    return vantle::plugin::Start(plugin, processArgs);
+    return vantle::plugin::Start(plugin, processArgs, settings.host);
   } catch (const vantle::ExitRequest& exit) {
     return vantle::plugin::FinishRun(exit);
   }

@@ -1,17 +1,21 @@
-// Built-in base URLs of the services corvel talks to. Each executable links one
-// translation unit that defines them: production values for `corvel`, loopback
-// values for `corvel-local`.
+// What each executable is built with: the host library's settings and the base
+// URLs of the services corvel talks to. `corvel` has the production values,
+// `corvel-local` loopback ones; main builds the value once and passes it down.
 #pragma once
 
-#include <string_view>
+#include "corvel/api/endpoints.hpp"
+#include "hostlib/common/host_settings.hpp"
 
 namespace corvel::settings {
 
-extern const std::string_view platformDomain;
-extern const std::string_view serviceProductionURL;
-extern const std::string_view serviceStagingURL;
-extern const std::string_view serviceDevelopmentURL;
-extern const std::string_view cloudFoundryProductionURL;
-extern const std::string_view cloudFoundryStagingURL;
+struct ProgramSettings {
+  vantle::HostSettings host;
+  api::EndpointSettings endpoints;
+};
+
+// The settings of this executable. Each executable links the one translation
+// unit that defines it (settings/production.cpp or settings/local.cpp), and
+// only its main calls it.
+ProgramSettings BuiltIn();
 
 }  // namespace corvel::settings

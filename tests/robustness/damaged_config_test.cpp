@@ -21,6 +21,7 @@
 #include "hostlib/configuration/core_config.hpp"
 #include "hostlib/plugin/plugin_config.hpp"
 #include "robustness/child_process.hpp"
+#include "support/host_settings.hpp"
 #include "support/temp_dir.hpp"
 
 namespace corvel::testing {
@@ -75,7 +76,7 @@ class DamagedConfigTest : public ::testing::Test {
 
   // A store over both files whose callback collects the errors it gets.
   std::unique_ptr<ReadWriter> OpenStore(std::vector<std::string>& errors) const {
-    return NewCoreConfigFromPath((configDir() / "cf.json").string(), (configDir() / "config.json").string(),
+    return NewCoreConfigFromPath((configDir() / "cf.json").string(), (configDir() / "config.json").string(), corvel::testing::TestHostSettings(),
                                  [&errors](const vantle::Error& error) { errors.push_back(error.message); });
   }
 
@@ -193,7 +194,7 @@ std::string ReadAsUnprivileged(const fs::path& cfPath, const fs::path& vtPath, c
   const auto outcome = RunInChild(
       [&] {
         std::vector<std::string> errors;
-        auto store = NewCoreConfigFromPath(cfPath.string(), vtPath.string(),
+        auto store = NewCoreConfigFromPath(cfPath.string(), vtPath.string(), corvel::testing::TestHostSettings(),
                                            [&errors](const vantle::Error& error) { errors.push_back(error.message); });
         if (newToken) file.writeToken(*store, *newToken);
         std::string report = "token: " + file.readToken(*store) + "\n";

@@ -179,7 +179,7 @@ struct Clients {
         generator(factory.NewCorvel("https://api.ng.example.test", "org", kToken, refresh)),
         cloudFoundry(factory.NewCloudFoundryAPI("https://api.ng.example.test", *validator, kToken, refresh)) {}
 
-  std::string base;  // the settings' views point into it
+  std::string base;
   ClientFactory factory;
   std::unique_ptr<OpenAPIValidator> validator;
   std::unique_ptr<Corvel> generator;

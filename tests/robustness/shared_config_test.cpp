@@ -24,6 +24,7 @@
 #include "e2e/login_state.hpp"
 #include "hostlib/configuration/core_config.hpp"
 #include "robustness/single_use_world.hpp"
+#include "support/host_settings.hpp"
 #include "support/temp_dir.hpp"
 
 namespace corvel::e2e {
@@ -156,7 +157,7 @@ TEST_F(SharedConfigTest, AKilledLockHolderDoesNotBlockTheNextRun) {
 void SetOwnKeys(const fs::path& home, int index) {
   bool failed = false;
   auto store = vantle::configuration::NewCoreConfigFromPath(
-      CFConfigFile(home).string(), VTConfigFile(home).string(), [&](const vantle::Error&) { failed = true; });
+      CFConfigFile(home).string(), VTConfigFile(home).string(), corvel::testing::TestHostSettings(), [&](const vantle::Error&) { failed = true; });
   const std::string name = "repo-" + std::to_string(index);
   store->SetPluginRepo({name, "https://plugins.example.test/" + name});
   switch (index) {

@@ -1,10 +1,11 @@
 // Where commands get their service clients: the real clients over one transport
 // with one set of client settings. The program uses the program-wide transport and
-// the built-in settings; tests give commands a factory aimed at a stand-in.
+// its built-in settings; tests give commands a factory aimed at a stand-in.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "corvel/api/client_settings.hpp"
 #include "corvel/api/cloud_foundry_api.hpp"
@@ -17,13 +18,11 @@ namespace corvel::api {
 
 class ClientFactory {
  public:
-  // Clients over the program-wide transport, created when first needed.
-  ClientFactory() = default;
+  // Clients over the program-wide transport (created when first needed) with `settings`.
+  explicit ClientFactory(ClientSettings settings) : settings_(std::move(settings)) {}
   // Clients over `transport`, which must outlive them.
-  explicit ClientFactory(vantle::http::Transport& transport, ClientSettings settings = {})
-      : transport_(&transport), settings_(settings) {}
-  // Clients over the program-wide transport with `settings`.
-  explicit ClientFactory(ClientSettings settings) : settings_(settings) {}
+  ClientFactory(vantle::http::Transport& transport, ClientSettings settings)
+      : transport_(&transport), settings_(std::move(settings)) {}
 
   // The four values are the context's API endpoint, current organisation name,
   // access token and token refresh.

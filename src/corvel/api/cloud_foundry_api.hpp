@@ -58,7 +58,7 @@ class CloudFoundryAPI {
 // `vtAPI` is the host's API endpoint; `validator` must outlive the client.
 std::unique_ptr<CloudFoundryAPI> NewCloudFoundryAPI(vantle::http::Transport& transport, const std::string& vtAPI,
                                                     OpenAPIValidator& validator, const std::string& token,
-                                                    RefreshFunc refreshFunc, const ClientSettings& settings = {});
+                                                    RefreshFunc refreshFunc, const ClientSettings& settings);
 
 // The display name of an application's runtime from its buildpacks.
 std::string getRuntime(const std::string& detectedBuildpack, const std::string& buildpack);

@@ -53,7 +53,7 @@ class Corvel {
 // name, `token` the Authorization value and `refreshFunc` the host's refresh.
 std::unique_ptr<Corvel> NewCorvel(vantle::http::Transport& transport, const std::string& vantleAPIURL,
                                   const std::string& org, const std::string& token, RefreshFunc refreshFunc,
-                                  const ClientSettings& settings = {});
+                                  const ClientSettings& settings);
 
 // The archive's file name: `directory` and `name`.zip joined and cleaned.
 std::string getSdkFilename(const std::string& directory, const std::string& name, const std::string& platform);

@@ -1,6 +1,5 @@
 #include "corvel/api/endpoints.hpp"
 
-#include "corvel/settings.hpp"
 #include "hostlib/common/ascii_case.hpp"
 
 namespace corvel::api {
@@ -15,25 +14,7 @@ std::string ReplaceFirst(std::string_view text, std::string_view from, std::stri
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-// The generator and the validator live in the same developer service.
-std::string DeveloperServiceURL(std::string_view cliAPI, std::string_view org, std::string_view region,
-                                const EndpointSettings& settings) {
-  // A staging endpoint in au-syd still uses that region's production service.
-  if (region == "au-syd") return ReplaceFirst(settings.serviceProductionURL, "us-south", "au-syd");
-  if (IsDevConsole(cliAPI, org)) return std::string(settings.serviceDevelopmentURL);
-  if (IsStagingEndpoint(cliAPI)) return std::string(settings.serviceStagingURL);
-  if (region == "ng") return std::string(settings.serviceProductionURL);
-  return ReplaceFirst(settings.serviceProductionURL, "us-south", region);
-}
-
 }  // namespace
-
-EndpointSettings BuiltInEndpointSettings() {
-  return EndpointSettings{
-      settings::platformDomain,        settings::serviceProductionURL,      settings::serviceStagingURL,
-      settings::serviceDevelopmentURL, settings::cloudFoundryProductionURL, settings::cloudFoundryStagingURL,
-  };
-}
 
 std::string GetRegionFromCfAPI(std::string_view cfAPI, const EndpointSettings& settings) {
   const auto domainAt = cfAPI.find(settings.platformDomain);
@@ -56,12 +37,12 @@ std::string GetRegionFromCfAPI(std::string_view cfAPI, const EndpointSettings& s
 
 std::string getCorrectCorvelAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region,
                                    const EndpointSettings& settings) {
-  return DeveloperServiceURL(cliAPI, org, region, settings);
-}
-
-std::string getCorrectValidatorAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region,
-                                      const EndpointSettings& settings) {
-  return DeveloperServiceURL(cliAPI, org, region, settings);
+  // A staging endpoint in au-syd still uses that region's production service.
+  if (region == "au-syd") return ReplaceFirst(settings.serviceProductionURL, "us-south", "au-syd");
+  if (IsDevConsole(cliAPI, org)) return settings.serviceDevelopmentURL;
+  if (IsStagingEndpoint(cliAPI)) return settings.serviceStagingURL;
+  if (region == "ng") return settings.serviceProductionURL;
+  return ReplaceFirst(settings.serviceProductionURL, "us-south", region);
 }
 
 std::string getCorrectCloudFoundryAPIURL(std::string_view cliAPI, std::string_view region,

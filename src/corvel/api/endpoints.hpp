@@ -7,32 +7,33 @@
 
 namespace corvel::api {
 
-// The built-in URLs the rules choose among.
+// The URLs the rules choose among: the program's built-in ones, or a stand-in's.
 struct EndpointSettings {
-  std::string_view platformDomain;
-  std::string_view serviceProductionURL;
-  std::string_view serviceStagingURL;
-  std::string_view serviceDevelopmentURL;
-  std::string_view cloudFoundryProductionURL;
-  std::string_view cloudFoundryStagingURL;
+  std::string platformDomain;
+  std::string serviceProductionURL;
+  std::string serviceStagingURL;
+  std::string serviceDevelopmentURL;
+  std::string cloudFoundryProductionURL;
+  std::string cloudFoundryStagingURL;
 };
-
-// The settings this executable was built with.
-EndpointSettings BuiltInEndpointSettings();
 
 // The region label of an API endpoint inside the platform domain ("eu-gb" for
 // api.eu-gb.<domain>), or empty when the endpoint holds none.
-std::string GetRegionFromCfAPI(std::string_view cfAPI, const EndpointSettings& settings = BuiltInEndpointSettings());
+std::string GetRegionFromCfAPI(std::string_view cfAPI, const EndpointSettings& settings);
 
-// Base URL of the developer service's generator, resp. validator.
+// Base URL of the developer service's generator.
 std::string getCorrectCorvelAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region,
-                                   const EndpointSettings& settings = BuiltInEndpointSettings());
-std::string getCorrectValidatorAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region,
-                                      const EndpointSettings& settings = BuiltInEndpointSettings());
+                                   const EndpointSettings& settings);
+// Base URL of its validator: the generator and the validator live in the same
+// developer service, so the rule is the generator's.
+inline std::string getCorrectValidatorAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region,
+                                             const EndpointSettings& settings) {
+  return getCorrectCorvelAPIURL(cliAPI, org, region, settings);
+}
 
 // Base URL of the Cloud Foundry API v2.
 std::string getCorrectCloudFoundryAPIURL(std::string_view cliAPI, std::string_view region,
-                                         const EndpointSettings& settings = BuiltInEndpointSettings());
+                                         const EndpointSettings& settings);
 
 // Whether the host is logged in to the staging platform.
 bool IsStagingEndpoint(std::string_view cliAPI);

@@ -53,7 +53,7 @@ class OpenAPIValidator {
 std::unique_ptr<OpenAPIValidator> NewOpenAPIValidator(vantle::http::Transport& transport,
                                                       const std::string& vantleAPIURL, const std::string& org,
                                                       const std::string& token, RefreshFunc refreshFunc,
-                                                      const ClientSettings& settings = {});
+                                                      const ClientSettings& settings);
 
 // The outcome of a validation answer that arrived: `response` is the record
 // decoded from it, `result` what the wrapper returned.

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "corvel/settings/host_values.inc"
 #include "corvel/settings/loopback_urls.hpp"
 
 namespace {
@@ -21,14 +22,9 @@ std::string LocalPort() {
   return port >= 1 && port <= 65535 ? std::to_string(port) : CORVEL_SETTING_LOCAL_PORT;
 }
 
-const corvel::settings::LoopbackURLs loopback(LocalPort());
-
 }  // namespace
 
-#define CORVEL_SETTING_PLATFORM_DOMAIN corvel::settings::LoopbackURLs::kPlatformDomain
-#define CORVEL_SETTING_SERVICE_PRODUCTION_URL loopback.serviceProduction
-#define CORVEL_SETTING_SERVICE_STAGING_URL loopback.serviceStaging
-#define CORVEL_SETTING_SERVICE_DEVELOPMENT_URL loopback.serviceDevelopment
-#define CORVEL_SETTING_CF_PRODUCTION_URL loopback.cloudFoundryProduction
-#define CORVEL_SETTING_CF_STAGING_URL loopback.cloudFoundryStaging
-#include "corvel/settings/settings_values.inc"
+// The port is read when main asks for the settings.
+corvel::settings::ProgramSettings corvel::settings::BuiltIn() {
+  return ProgramSettings{.host = HostValues(), .endpoints = LoopbackURLs(LocalPort()).Endpoints()};
+}

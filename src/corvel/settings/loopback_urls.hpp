@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "corvel/api/endpoints.hpp"
+
 namespace corvel::settings {
 
 struct LoopbackURLs {
@@ -23,6 +25,18 @@ struct LoopbackURLs {
   std::string serviceDevelopment;
   std::string cloudFoundryProduction;
   std::string cloudFoundryStaging;
+
+  // The same as the endpoint rules take them.
+  api::EndpointSettings Endpoints() const {
+    return api::EndpointSettings{
+        .platformDomain = std::string(kPlatformDomain),
+        .serviceProductionURL = serviceProduction,
+        .serviceStagingURL = serviceStaging,
+        .serviceDevelopmentURL = serviceDevelopment,
+        .cloudFoundryProductionURL = cloudFoundryProduction,
+        .cloudFoundryStagingURL = cloudFoundryStaging,
+    };
+  }
 
  private:
   static std::string At(std::string_view host, std::string_view port) {

@@ -4,7 +4,6 @@
 #include "hostlib/authentication/token_errors.hpp"
 #include "hostlib/common/base64.hpp"
 #include "hostlib/common/json_reader.hpp"
-#include "hostlib/common/settings.hpp"
 
 namespace vantle::authentication {
 namespace {
@@ -32,8 +31,8 @@ Status DecodeIAMError(const nlohmann::ordered_json& value, IAMError& out) {
   return reader.status();
 }
 
-IAMAuthRepository::IAMAuthRepository(configuration::ReadWriter& config, rest::Client client)
-    : config_(config), client_(std::move(client)) {}
+IAMAuthRepository::IAMAuthRepository(configuration::ReadWriter& config, rest::Client client, std::string clientSecret)
+    : config_(config), client_(std::move(client)), clientSecret_(std::move(clientSecret)) {}
 
 Result<std::string> IAMAuthRepository::RefreshToken() {
   // The store hands over the refresh token its file holds under the lock:
@@ -73,7 +72,7 @@ Status IAMAuthRepository::storeTokens(const Result<configuration::IAMTokenPairs>
 Result<configuration::IAMTokenPairs> IAMAuthRepository::getToken(const FormFields& fields) {
   rest::Request request("POST", IAMTokenEndpoint(config_.APIEndpoint()) + "/oidc/token");
   request.Set("Authorization",
-              "Basic " + base64::StdEncode(std::string(kClientID) + ":" + std::string(settings::IAMClientSecret)));
+              "Basic " + base64::StdEncode(std::string(kClientID) + ":" + clientSecret_));
   request.Field("response_type", "cloud_iam,uaa").Field("uaa_client_id", "cf").Field("uaa_client_secret", "");
   for (const auto& [key, value] : fields) request.Field(key, value);
 

@@ -40,8 +40,9 @@ using FormFields = std::vector<std::pair<std::string, std::string>>;
 
 class IAMAuthRepository {
  public:
-  // Neither the store nor the client's transport is owned.
-  IAMAuthRepository(configuration::ReadWriter& config, rest::Client client);
+  // Neither the store nor the client's transport is owned. `clientSecret` is
+  // the host CLI's, presented with its client ID on every token request.
+  IAMAuthRepository(configuration::ReadWriter& config, rest::Client client, std::string clientSecret);
 
   // The stored IAM access token after the refresh ("<type> <token>").
   Result<std::string> RefreshToken();
@@ -57,6 +58,7 @@ class IAMAuthRepository {
 
   configuration::ReadWriter& config_;
   rest::Client client_;
+  std::string clientSecret_;
 };
 
 }  // namespace vantle::authentication

@@ -8,8 +8,8 @@ namespace vantle::authentication {
 
 // A fresh client without default headers over the run's shared transport, so a
 // token server that stops answering meets the same time limits as every request.
-Result<std::string> RefreshIAMToken(configuration::ReadWriter& config) {
-  IAMAuthRepository repository(config, rest::Client{&http::DefaultTransport(), {}});
+Result<std::string> RefreshIAMToken(configuration::ReadWriter& config, const std::string& clientSecret) {
+  IAMAuthRepository repository(config, rest::Client{&http::DefaultTransport(), {}}, clientSecret);
   return repository.RefreshToken();
 }
 

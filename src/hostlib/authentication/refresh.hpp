@@ -11,7 +11,8 @@ namespace vantle::authentication {
 
 // Refreshes the IAM (resp. UAA) tokens stored in `config` and returns the stored
 // access token afterwards ("<type> <token>"), or the repository's error unchanged.
-Result<std::string> RefreshIAMToken(configuration::ReadWriter& config);
+// `clientSecret` is the host CLI's IAM client secret.
+Result<std::string> RefreshIAMToken(configuration::ReadWriter& config, const std::string& clientSecret);
 Result<std::string> RefreshUAAToken(configuration::ReadWriter& config);
 
 }  // namespace vantle::authentication

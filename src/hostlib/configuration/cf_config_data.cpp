@@ -5,7 +5,6 @@
 
 #include "hostlib/common/json_encoder.hpp"
 #include "hostlib/common/json_reader.hpp"
-#include "hostlib/common/settings.hpp"
 #include "hostlib/configuration/record_json.hpp"
 
 namespace vantle::configuration {
@@ -21,9 +20,9 @@ constexpr std::array<std::string_view, 23> kKeys = {
 
 }  // namespace
 
-CFConfigData CFConfigData::WithDefaultRepository() {
+CFConfigData CFConfigData::WithDefaultRepository(std::string_view repositoryURL) {
   CFConfigData data;
-  data.PluginRepos = std::vector<PluginRepo>{{"CF-Community", std::string(settings::CFCommunityRepoURL)}};
+  data.PluginRepos = std::vector<PluginRepo>{{"CF-Community", std::string(repositoryURL)}};
   return data;
 }
 

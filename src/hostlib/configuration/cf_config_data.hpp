@@ -20,8 +20,9 @@ class CFConfigData final : public DataInterface {
 
   // All empty but the "cf" client.
   CFConfigData() = default;
-  // The record for a file that does not exist yet: the community plugin repository too.
-  static CFConfigData WithDefaultRepository();
+  // The record for a file that does not exist yet: the community plugin
+  // repository too, at `repositoryURL`.
+  static CFConfigData WithDefaultRepository(std::string_view repositoryURL);
 
   // Always writes the current format version.
   Result<std::string> Marshal() override;

@@ -6,7 +6,6 @@
 
 #include "hostlib/common/ascii_case.hpp"
 #include "hostlib/platform/interrupt_hold.hpp"
-#include "hostlib/common/settings.hpp"
 #include "hostlib/configuration/disk_persistor.hpp"
 #include "hostlib/configuration/locations.hpp"
 #include "hostlib/configuration/token_info.hpp"
@@ -43,8 +42,9 @@ void StoreIAMTokens(VTConfigData& data, const TokenPair& tokens) {
 // Hands each operation to the repository of the file that holds the value.
 class configRepository final : public ReadWriter {
  public:
-  configRepository(std::unique_ptr<cfConfigRepository> cf, std::unique_ptr<vtConfigRepository> vt)
-      : cf_(std::move(cf)), vt_(std::move(vt)) {}
+  configRepository(std::unique_ptr<cfConfigRepository> cf, std::unique_ptr<vtConfigRepository> vt,
+                   std::string defaultCLIInfoURL)
+      : cf_(std::move(cf)), vt_(std::move(vt)), defaultCLIInfoURL_(std::move(defaultCLIInfoURL)) {}
 
   // VT file
   std::string ConsoleEndpoint() override { return vt_->Get([](const VTConfigData& d) { return d.ConsoleEndpoint; }); }
@@ -71,7 +71,7 @@ class configRepository final : public ReadWriter {
   std::int64_t HTTPTimeout() override { return vt_->Get([](const VTConfigData& d) { return d.HTTPTimeout; }); }
   std::string CLIInfoEndpoint() override {
     std::string endpoint = vt_->Get([](const VTConfigData& d) { return d.CLIInfoEndpoint; });
-    return endpoint.empty() ? std::string(settings::CLIInfoURL) : endpoint;
+    return endpoint.empty() ? defaultCLIInfoURL_ : endpoint;
   }
   bool CheckCLIVersionDisabled() override {
     return vt_->Get([](const VTConfigData& d) { return d.CheckCLIVersionDisabled; });
@@ -265,28 +265,30 @@ class configRepository final : public ReadWriter {
  private:
   std::unique_ptr<cfConfigRepository> cf_;
   std::unique_ptr<vtConfigRepository> vt_;
+  std::string defaultCLIInfoURL_;
 };
 
 }  // namespace
 
-std::unique_ptr<ReadWriter> NewCoreConfig(ErrorHandler errHandler) {
-  return NewCoreConfigFromPath(CFConfigFilePath(), ConfigFilePath(), std::move(errHandler));
+std::unique_ptr<ReadWriter> NewCoreConfig(const HostSettings& settings, ErrorHandler errHandler) {
+  return NewCoreConfigFromPath(CFConfigFilePath(), ConfigFilePath(), settings, std::move(errHandler));
 }
 
 std::unique_ptr<ReadWriter> NewCoreConfigFromPath(const std::string& cfConfigPath, const std::string& vtConfigPath,
-                                                  ErrorHandler errHandler) {
+                                                  const HostSettings& settings, ErrorHandler errHandler) {
   return NewCoreConfigFromPersistor(std::make_unique<DiskPersistor>(cfConfigPath),
-                                    std::make_unique<DiskPersistor>(vtConfigPath), std::move(errHandler));
+                                    std::make_unique<DiskPersistor>(vtConfigPath), settings, std::move(errHandler));
 }
 
 std::unique_ptr<ReadWriter> NewCoreConfigFromPersistor(std::unique_ptr<Persistor> cfPersistor,
                                                        std::unique_ptr<Persistor> vtPersistor,
-                                                       ErrorHandler errHandler) {
-  CFConfigData cfData = cfPersistor->Exists() ? CFConfigData() : CFConfigData::WithDefaultRepository();
+                                                       const HostSettings& settings, ErrorHandler errHandler) {
+  CFConfigData cfData =
+      cfPersistor->Exists() ? CFConfigData() : CFConfigData::WithDefaultRepository(settings.cfCommunityRepoURL);
   auto cf = std::make_unique<cfConfigRepository>(std::move(cfData), std::move(cfPersistor), errHandler);
-  VTConfigData vtData = vtPersistor->Exists() ? VTConfigData() : VTConfigData::WithDefaultRepository();
+  VTConfigData vtData = vtPersistor->Exists() ? VTConfigData() : VTConfigData::WithDefaultRepository(settings.pluginRepoURL);
   auto vt = std::make_unique<vtConfigRepository>(std::move(vtData), std::move(vtPersistor), std::move(errHandler));
-  return std::make_unique<configRepository>(std::move(cf), std::move(vt));
+  return std::make_unique<configRepository>(std::move(cf), std::move(vt), settings.cliInfoURL);
 }
 
 }  // namespace vantle::configuration

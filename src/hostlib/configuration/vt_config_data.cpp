@@ -5,7 +5,6 @@
 
 #include "hostlib/common/json_encoder.hpp"
 #include "hostlib/common/json_reader.hpp"
-#include "hostlib/common/settings.hpp"
 #include "hostlib/configuration/record_json.hpp"
 
 namespace vantle::configuration {
@@ -19,9 +18,9 @@ constexpr std::array<std::string_view, 14> kKeys = {
 
 }  // namespace
 
-VTConfigData VTConfigData::WithDefaultRepository() {
+VTConfigData VTConfigData::WithDefaultRepository(std::string_view repositoryURL) {
   VTConfigData data;
-  data.PluginRepos = std::vector<PluginRepo>{{"Vantle", std::string(settings::PluginRepoURL)}};
+  data.PluginRepos = std::vector<PluginRepo>{{"Vantle", std::string(repositoryURL)}};
   return data;
 }
 

@@ -18,8 +18,9 @@ class VTConfigData final : public DataInterface {
  public:
   // All empty: no plugin repository, the list written as null.
   VTConfigData() = default;
-  // The record for a file that does not exist yet: the host's own plugin repository.
-  static VTConfigData WithDefaultRepository();
+  // The record for a file that does not exist yet: the host's own plugin
+  // repository, at `repositoryURL`.
+  static VTConfigData WithDefaultRepository(std::string_view repositoryURL);
 
   Result<std::string> Marshal() override;
   Status Unmarshal(std::string_view bytes) override;

@@ -14,8 +14,12 @@ std::string EnvValue(const char* name) { return platform::EnvironmentValue(name)
 
 class pluginContext final : public PluginContext {
  public:
-  pluginContext(configuration::ReadWriter& config, std::unique_ptr<PluginConfig> ownConfig, std::string path)
-      : coreConfig(config), pluginConfig(std::move(ownConfig)), pluginPath(std::move(path)) {}
+  pluginContext(configuration::ReadWriter& config, std::unique_ptr<PluginConfig> ownConfig, std::string path,
+                std::string iamSecret)
+      : coreConfig(config),
+        pluginConfig(std::move(ownConfig)),
+        pluginPath(std::move(path)),
+        iamClientSecret(std::move(iamSecret)) {}
 
   std::string APIEndpoint() override { return coreConfig.APIEndpoint(); }
   std::string APIVersion() override { return coreConfig.APIVersion(); }
@@ -40,7 +44,7 @@ class pluginContext final : public PluginContext {
   std::string Locale() override { return coreConfig.Locale(); }
   PluginConfig& GetPluginConfig() override { return *pluginConfig; }
   std::string PluginDirectory() override { return pluginPath; }
-  Result<std::string> RefreshIAMToken() override { return authentication::RefreshIAMToken(coreConfig); }
+  Result<std::string> RefreshIAMToken() override { return authentication::RefreshIAMToken(coreConfig, iamClientSecret); }
   Result<std::string> RefreshUAAToken() override { return authentication::RefreshUAAToken(coreConfig); }
   std::string Region() override { return coreConfig.Region(); }
   std::string RegionID() override { return coreConfig.RegionID(); }
@@ -64,14 +68,17 @@ class pluginContext final : public PluginContext {
   configuration::ReadWriter& coreConfig;
   std::unique_ptr<PluginConfig> pluginConfig;
   std::string pluginPath;
+  std::string iamClientSecret;
 };
 
 }  // namespace
 
-std::unique_ptr<PluginContext> NewPluginContext(const std::string& pluginName, configuration::ReadWriter& coreConfig) {
+std::unique_ptr<PluginContext> NewPluginContext(const std::string& pluginName, configuration::ReadWriter& coreConfig,
+                                                const HostSettings& settings) {
   std::string pluginPath = configuration::PluginDir(pluginName);
   auto ownConfig = NewPluginConfig(path::Join({pluginPath, "config.json"}));
-  return std::make_unique<pluginContext>(coreConfig, std::move(ownConfig), std::move(pluginPath));
+  return std::make_unique<pluginContext>(coreConfig, std::move(ownConfig), std::move(pluginPath),
+                                         settings.iamClientSecret);
 }
 
 }  // namespace vantle::plugin

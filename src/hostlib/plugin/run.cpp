@@ -26,11 +26,11 @@ int FinishRun(const ExitRequest& exit) {
   return exit.status;
 }
 
-int Run(Plugin& plugin, const std::vector<std::string>& args) {
+int Run(Plugin& plugin, const std::vector<std::string>& args, const HostSettings& settings) {
   try {
-    const auto store = configuration::NewCoreConfig(OnConfigurationError);
+    const auto store = configuration::NewCoreConfig(settings, OnConfigurationError);
     const std::string name = plugin.GetMetadata().Name;
-    const auto context = NewPluginContext(name, *store);
+    const auto context = NewPluginContext(name, *store, settings);
     i18n::SetT(i18n::Tfunc(context->Locale()));
     // The user's HTTPTimeout bounds every request of the run: the commands',
     // the token servers' and the documents fetched on the way.

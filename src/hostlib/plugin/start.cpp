@@ -19,14 +19,14 @@ void SendMetadata(Plugin& plugin) {
 
 }  // namespace
 
-int Start(Plugin& plugin, const std::vector<std::string>& processArgs) {
+int Start(Plugin& plugin, const std::vector<std::string>& processArgs, const HostSettings& settings) {
   if (processArgs.size() == 2 && processArgs[1] == kMetadataRequest) {
     SendMetadata(plugin);
     return 0;
   }
   const std::vector<std::string> args(processArgs.empty() ? processArgs.end() : processArgs.begin() + 1,
                                       processArgs.end());
-  return Run(plugin, args);
+  return Run(plugin, args, settings);
 }
 
 }  // namespace vantle::plugin

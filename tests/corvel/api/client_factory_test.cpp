@@ -8,6 +8,7 @@
 
 #include "corvel/api/endpoints.hpp"
 #include "corvel/english_texts.hpp"
+#include "corvel/settings/loopback_urls.hpp"
 #include "stub_server.hpp"
 
 namespace corvel::api {
@@ -29,15 +30,15 @@ class RecordingTransport final : public vantle::http::Transport {
   std::unique_ptr<vantle::http::Transport> inner_ = vantle::http::NewCurlTransport();
 };
 
-TEST(ClientFactory, BuildsTheClientsWithTheBuiltInEndpointRules) {
-  ClientFactory factory;
+TEST(ClientFactory, BuildsTheClientsWithTheEndpointRulesOverItsSettings) {
+  ClientFactory factory(ClientSettings{.endpoints = corvel::settings::LoopbackURLs("8080").Endpoints()});
   const std::string endpoint = "https://api.eu-gb.localhost";
   auto validator = factory.NewOpenAPIValidator(endpoint, "acme", "bearer t", nullptr);
   auto generator = factory.NewCorvel(endpoint, "acme", "bearer t", nullptr);
   auto cloudFoundry = factory.NewCloudFoundryAPI(endpoint, *validator, "bearer t", nullptr);
-  EXPECT_EQ(validator->GetAPIURL(), getCorrectValidatorAPIURL(endpoint, "acme", "eu-gb"));
-  EXPECT_EQ(generator->GetAPIURL(), getCorrectCorvelAPIURL(endpoint, "acme", "eu-gb"));
-  EXPECT_EQ(cloudFoundry->GetAPIURL(), getCorrectCloudFoundryAPIURL(endpoint, "eu-gb"));
+  EXPECT_EQ(validator->GetAPIURL(), "http://devservice.eu-gb.localhost:8080");
+  EXPECT_EQ(generator->GetAPIURL(), "http://devservice.eu-gb.localhost:8080");
+  EXPECT_EQ(cloudFoundry->GetAPIURL(), "http://cf.eu-gb.localhost:8080");
 }
 
 TEST(ClientFactory, BuildsTheClientsOverItsTransportWithItsSettings) {

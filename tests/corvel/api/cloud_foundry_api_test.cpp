@@ -96,7 +96,7 @@ class CloudFoundryTest : public ::testing::Test {
     client = NewCloudFoundryAPI(*transport, "https://api.ng.localhost", validator, "bearer xyz", [this] {
       ++refreshCalls;
       return refreshResult;
-    });
+    }, testing::SettingsOfClientsAimedLater());
     client->SetAPIURL(server.URL());
     client->EnableHTTP();
     server.On("GET", "/swagger.json", Answer{200, "{}"});
@@ -227,7 +227,7 @@ TEST_F(CloudFoundryTest, TableOfTheSpaceWithAndWithoutURLs) {
   ServeEnv("a-3", Env({host + "/v1"}, {{"OPENAPI_SPEC", "swagger.json"}}));
   ServeEnv("a-4", Env({host}, {{"OPENAPI_SPEC", "/missing.json"}}));
   FakeValidator judge({Doc("/swagger.json")});
-  client = NewCloudFoundryAPI(*transport, "https://api.ng.localhost", judge, "bearer xyz", nullptr);
+  client = NewCloudFoundryAPI(*transport, "https://api.ng.localhost", judge, "bearer xyz", nullptr, testing::SettingsOfClientsAimedLater());
   client->SetAPIURL(server.URL());
   client->EnableHTTP();
 
@@ -269,7 +269,7 @@ TEST_F(CloudFoundryTest, TableBytesWithColour) {
   ServeEnv("a-1", Env({host}, {{"OPENAPI_SPEC", "/swagger.json"}}));
   ServeEnv("a-2", Env({host}, {{"OPENAPI_SPEC", "/gone.json"}}));
   FakeValidator judge({Doc("/swagger.json")});
-  client = NewCloudFoundryAPI(*transport, "https://api.ng.localhost", judge, "bearer xyz", nullptr);
+  client = NewCloudFoundryAPI(*transport, "https://api.ng.localhost", judge, "bearer xyz", nullptr, testing::SettingsOfClientsAimedLater());
   client->SetAPIURL(server.URL());
   client->EnableHTTP();
 

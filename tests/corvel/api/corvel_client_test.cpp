@@ -44,7 +44,7 @@ class GeneratorTest : public ::testing::Test {
     generator = NewCorvel(*transport, "https://api.ng.localhost", "acme", "bearer abc", [this] {
       ++refreshCalls;
       return refreshResult;
-    });
+    }, testing::SettingsOfClientsAimedLater());
     generator->SetAPIURL(server.URL());
     generator->SetTimeout(1);
     generator->SetTimeoutUnits(std::chrono::milliseconds(1));
@@ -252,7 +252,7 @@ TEST_F(GeneratorTest, ARequestEndedByALimitNamesItAndEndsTheWait) {
   vantle::http::TransportOptions options;
   options.maxHeldBodyBytes = 64;
   const auto bounded = vantle::http::NewCurlTransport(options);
-  auto limited = NewCorvel(*bounded, "https://api.ng.localhost", "acme", "bearer abc", [] { return std::string(); });
+  auto limited = NewCorvel(*bounded, "https://api.ng.localhost", "acme", "bearer abc", [] { return std::string(); }, testing::SettingsOfClientsAimedLater());
   limited->SetAPIURL(server.URL());
   limited->SetTimeoutUnits(std::chrono::milliseconds(1));
   const std::string large = R"({"status": "RUNNING", "padding": ")" + std::string(100, 'x') + R"("})";
@@ -462,11 +462,11 @@ TEST(SdkFilename, JoinsAndCleansTheDirectoryAndName) {
 TEST(RefreshAndFormatToken, CleansTheNewTokenAndPassesErrorsOn) {
   const std::unique_ptr<vantle::http::Transport> transport = vantle::http::NewCurlTransport();
   auto ok = NewCorvel(*transport, "https://api.ng.localhost", "acme", "t",
-                      [] { return vantle::Result<std::string>("bearer n"); });
+                      [] { return vantle::Result<std::string>("bearer n"); }, testing::SettingsOfClientsAimedLater());
   EXPECT_EQ(ok->refreshAndFormatToken().value(), "Bearer n");
   auto failing = NewCorvel(*transport, "https://api.ng.localhost", "acme", "t", [] {
     return vantle::Result<std::string>(vantle::Fail("session ended"));
-  });
+  }, testing::SettingsOfClientsAimedLater());
   EXPECT_EQ(failing->refreshAndFormatToken().error().message, "session ended");
 }
 

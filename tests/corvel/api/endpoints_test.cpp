@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "corvel/settings/loopback_urls.hpp"
+
 namespace corvel::api {
 namespace {
 
@@ -76,15 +78,16 @@ TEST(Endpoints, TheMarkersAreCaseSensitive) {
             "https://cf.ng.vantle.example");
 }
 
-TEST(Endpoints, TheBuiltInSettingsServeTheShortForms) {
-  // Tests link the loopback settings: the domain is localhost.
-  EXPECT_EQ(GetRegionFromCfAPI("http://api.eu-gb.localhost:8080"), "eu-gb");
-  EXPECT_EQ(getCorrectCloudFoundryAPIURL("http://api.eu-gb.localhost:8080", "eu-gb"),
-            getCorrectCloudFoundryAPIURL("http://api.eu-gb.localhost:8080", "eu-gb", BuiltInEndpointSettings()));
-  EXPECT_EQ(getCorrectCorvelAPIURL("http://api.ng.localhost", "acme", "ng"),
-            std::string(BuiltInEndpointSettings().serviceProductionURL));
-  EXPECT_EQ(getCorrectValidatorAPIURL("http://api.stage1.ng.localhost", "acme", "ng"),
-            std::string(BuiltInEndpointSettings().serviceStagingURL));
+TEST(Endpoints, TheLoopbackSettingsFollowTheSameRules) {
+  // corvel-local's domain is localhost and its services share one port.
+  const EndpointSettings loopback = corvel::settings::LoopbackURLs("8080").Endpoints();
+  EXPECT_EQ(GetRegionFromCfAPI("http://api.eu-gb.localhost:8080", loopback), "eu-gb");
+  EXPECT_EQ(getCorrectCloudFoundryAPIURL("http://api.eu-gb.localhost:8080", "eu-gb", loopback),
+            "http://cf.eu-gb.localhost:8080");
+  EXPECT_EQ(getCorrectCorvelAPIURL("http://api.ng.localhost", "acme", "ng", loopback),
+            "http://devservice.us-south.localhost:8080");
+  EXPECT_EQ(getCorrectValidatorAPIURL("http://api.stage1.ng.localhost", "acme", "ng", loopback),
+            "http://devservice-staging.localhost:8080");
 }
 
 }  // namespace

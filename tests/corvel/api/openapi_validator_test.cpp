@@ -35,7 +35,7 @@ class ValidatorTest : public ::testing::Test {
     validator = NewOpenAPIValidator(*transport, "https://api.ng.localhost", "acme", "bearer abc", [this] {
       ++refreshCalls;
       return refreshResult;
-    });
+    }, testing::SettingsOfClientsAimedLater());
     validator->SetAPIURL(server.URL());
   }
   void TearDown() override { vantle::terminal::SetColorsForTesting(false); }
@@ -219,7 +219,7 @@ TEST_F(ValidatorTest, AnAnswerTooLargeToHoldGivesNoVerdictAndSaysALimitEndedIt) 
   options.maxHeldBodyBytes = 64;
   const auto bounded = vantle::http::NewCurlTransport(options);
   auto limited = NewOpenAPIValidator(*bounded, "https://api.ng.localhost", "acme", "bearer abc",
-                                     [] { return std::string(); });
+                                     [] { return std::string(); }, testing::SettingsOfClientsAimedLater());
   limited->SetAPIURL(server.URL());
   server.On("POST", "/corvel/api/validate", Answer{200, R"({"status": "PASS", "details": ")" + std::string(100, 'x') + "\"}"});
 

@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "corvel/api/client_settings.hpp"
+#include "corvel/settings/loopback_urls.hpp"
+
 namespace corvel::api::testing {
 
 // A file name as the upload's form quotes it, backslashes and double quotes
@@ -119,6 +122,11 @@ class StubServer {
 };
 
 // A URL on which nothing listens: the port of a server that was stopped.
+// Settings for a client whose base URL the test sets itself.
+inline ClientSettings SettingsOfClientsAimedLater() {
+  return ClientSettings{.endpoints = corvel::settings::LoopbackURLs("1").Endpoints()};
+}
+
 inline std::string UnreachableURL() {
   StubServer server;
   const std::string url = server.URL();

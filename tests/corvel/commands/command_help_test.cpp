@@ -102,7 +102,7 @@ class CommandHelpTest : public corvel::testing::EnglishFixture {
  protected:
   std::string HelpOf(const std::string& command) {
     corvel::testing::FakePluginContext context;
-    api::ClientFactory clients;
+    api::ClientFactory clients{api::ClientSettings{}};  // help asks no service
     vantle::cli::Application app =
         GetPluginAppDefinition("corvel", context, kVersion.Major, kVersion.Minor, kVersion.Build, clients);
     CaptureOutput out;

@@ -56,7 +56,7 @@ const std::string kEnglishMetadata =
 class MetadataTest : public corvel::testing::EnglishFixture {};
 
 TEST_F(MetadataTest, EnglishSelfDescriptionBytes) {
-  api::ClientFactory clients;
+  api::ClientFactory clients{api::ClientSettings{}};  // the handshake asks no service
   CorvelPlugin plugin(clients);
   EXPECT_EQ(vantle::plugin::EncodeMetadata(plugin.GetMetadata()), kEnglishMetadata);
 }
@@ -78,7 +78,7 @@ nlohmann::json WithoutDescriptions(nlohmann::json value) {
 TEST_F(MetadataTest, AnotherLocaleChangesOnlyTheDescriptions) {
   corvel::testing::UseLocale("de_DE");
   InitCommandTable();
-  api::ClientFactory clients;
+  api::ClientFactory clients{api::ClientSettings{}};  // the handshake asks no service
   CorvelPlugin plugin(clients);
   const std::string german = vantle::plugin::EncodeMetadata(plugin.GetMetadata());
 

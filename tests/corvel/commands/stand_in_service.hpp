@@ -34,8 +34,7 @@ class StandInService {
   // documents are fetched over plain HTTP.
   corvel::api::ClientSettings Settings(std::chrono::nanoseconds pauseUnit = std::chrono::milliseconds(1)) const {
     return corvel::api::ClientSettings{
-        .endpoints = {corvel::settings::LoopbackURLs::kPlatformDomain, urls_.serviceProduction, urls_.serviceStaging,
-                      urls_.serviceDevelopment, urls_.cloudFoundryProduction, urls_.cloudFoundryStaging},
+        .endpoints = urls_.Endpoints(),
         .pauseUnit = pauseUnit,
         .routesOverHTTP = true};
   }

@@ -7,8 +7,9 @@
 namespace {
 
 TEST(Settings, ServiceURLsFollowTheExecutablesSettings) {
-  EXPECT_EQ(corvel::settings::serviceProductionURL, CORVEL_EXPECTED_SERVICE_URL);
-  EXPECT_EQ(corvel::settings::cloudFoundryProductionURL, CORVEL_EXPECTED_CLOUD_FOUNDRY_URL);
+  const corvel::settings::ProgramSettings settings = corvel::settings::BuiltIn();
+  EXPECT_EQ(settings.endpoints.serviceProductionURL, CORVEL_EXPECTED_SERVICE_URL);
+  EXPECT_EQ(settings.endpoints.cloudFoundryProductionURL, CORVEL_EXPECTED_CLOUD_FOUNDRY_URL);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "hostlib/authentication/refresh.hpp"
 #include "hostlib/authentication/uaa_repository.hpp"
 #include "hostlib/common/base64.hpp"
-#include "hostlib/common/settings.hpp"
 #include "hostlib/http/test_server.hpp"
 #include "hostlib/i18n/host_catalogue.hpp"
 #include "support/temp_dir.hpp"
@@ -214,7 +213,7 @@ class IAMTest : public TokenTest {
                      {"UAAToken", "bearer old-uaa"},
                      {"UAARefreshToken", "old-uaa-refresh"}};
   }
-  IAMAuthRepository Repository() { return IAMAuthRepository(config, rest::Client{transport.get(), {}}); }
+  IAMAuthRepository Repository() { return IAMAuthRepository(config, rest::Client{transport.get(), {}}, "the-client-secret"); }
 
   struct TLSServer : FakeTokenServer {
     TLSServer()
@@ -245,7 +244,7 @@ TEST_F(IAMTest, RefreshReplacesBothTokenPairsInOrder) {
             "grant_type=refresh_token&refresh_token=old-iam-refresh&response_type=cloud_iam%2Cuaa"
             "&uaa_client_id=cf&uaa_client_secret=");
   EXPECT_EQ(SeenHeader(seen, "Authorization"),
-            "Basic " + base64::StdEncode("vt:" + std::string(vantle::settings::IAMClientSecret)));
+            "Basic " + base64::StdEncode("vt:the-client-secret"));
   EXPECT_EQ(SeenHeader(seen, "Content-Type"), "application/x-www-form-urlencoded");
   // Each pair in one write of its file: the IAM pair, then the UAA pair.
   EXPECT_EQ(config.writes, (std::vector<std::string>{"SetIAMTokens=Bearer A|R", "SetUAATokens=Bearer UA|UR"}));
@@ -291,7 +290,7 @@ TEST_F(IAMTest, ErrorRepliesBecomeTypedErrorsAndLeaveTheTokensAlone) {
 
 TEST_F(IAMTest, TheSharedTransportTrustsOnlyTheSystemAuthorities) {
   iam.Reply(200, R"({"access_token":"A","refresh_token":"R","token_type":"Bearer"})");
-  auto token = RefreshIAMToken(config);
+  auto token = RefreshIAMToken(config, "the-client-secret");
   ASSERT_FALSE(token);
   EXPECT_EQ(token.error().kind, ErrorKind::Transport);
   EXPECT_TRUE(iam.log.All().empty());

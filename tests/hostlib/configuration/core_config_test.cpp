@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "hostlib/common/settings.hpp"
 #include "support/file_facts.hpp"
+#include "support/host_settings.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantle::configuration {
@@ -41,7 +41,7 @@ std::string FreshVTFile() {
   "PluginRepos": [
     {
       "Name": "Vantle",
-      "URL": ")" + std::string(settings::PluginRepoURL) + R"("
+      "URL": ")" + corvel::testing::TestHostSettings().pluginRepoURL + R"("
     }
   ],
   "Locale": "",
@@ -95,7 +95,7 @@ std::string FreshCFFile() {
   "PluginRepos": [
     {
       "Name": "CF-Community",
-      "URL": ")" + std::string(settings::CFCommunityRepoURL) + R"("
+      "URL": ")" + corvel::testing::TestHostSettings().cfCommunityRepoURL + R"("
     }
   ],
   "MinCLIVersion": "",
@@ -106,7 +106,7 @@ std::string FreshCFFile() {
 class CoreConfigTest : public ::testing::Test {
  protected:
   std::unique_ptr<ReadWriter> Open() {
-    return NewCoreConfigFromPath(cfPath.string(), vtPath.string(), [this](const Error& e) { errors.push_back(e); });
+    return NewCoreConfigFromPath(cfPath.string(), vtPath.string(), corvel::testing::TestHostSettings(), [this](const Error& e) { errors.push_back(e); });
   }
   void WriteVT(const std::string& text) {
     fs::create_directories(vtPath.parent_path());
@@ -177,7 +177,7 @@ TEST_F(CoreConfigTest, AbsentKeysKeepTheDefaults) {
   auto config = Open();
   EXPECT_TRUE(config->PluginRepos().empty());  // the file existed: no default repository
   EXPECT_EQ(config->HTTPTimeout(), 0);
-  EXPECT_EQ(config->CLIInfoEndpoint(), settings::CLIInfoURL);
+  EXPECT_EQ(config->CLIInfoEndpoint(), corvel::testing::TestHostSettings().cliInfoURL);
   EXPECT_FALSE(config->CheckCLIVersionDisabled());
 
   config->SetAPIVersion("2.1");
@@ -408,7 +408,7 @@ TEST_F(CoreConfigTest, PluginRepositoriesAreFoundAndRemovedWithoutRegardToCase) 
 
   config->UnSetPluginRepo("mine");
   EXPECT_EQ(config->PluginRepos(),
-            (std::vector<PluginRepo>{{"Vantle", std::string(settings::PluginRepoURL)}, {"MINE", "https://second"}}));
+            (std::vector<PluginRepo>{{"Vantle", corvel::testing::TestHostSettings().pluginRepoURL}, {"MINE", "https://second"}}));
   EXPECT_EQ(Json(vtPath)["PluginRepos"].size(), 2u);
 
   // Removing an unknown name still writes the file: a file gone meanwhile is
@@ -567,7 +567,7 @@ class CoreConfigCallbackTest : public ::testing::Test {
  protected:
   std::unique_ptr<ReadWriter> Open(ErrorHandler handler) {
     return NewCoreConfigFromPersistor(std::make_unique<ScriptedPersistor>(cf),
-                                      std::make_unique<ScriptedPersistor>(vt), std::move(handler));
+                                      std::make_unique<ScriptedPersistor>(vt), corvel::testing::TestHostSettings(), std::move(handler));
   }
   PersistorLog cf, vt;
 };
@@ -602,7 +602,7 @@ TEST_F(CoreConfigCallbackTest, ALoadErrorGoesToTheCallbackOnceAndTheDefaultsServ
   vt.loadError = Error("open config.json: permission denied", ErrorKind::PermissionDenied);
   std::vector<Error> errors;
   auto config = Open([&](const Error& e) { errors.push_back(e); });
-  EXPECT_EQ(config->CLIInfoEndpoint(), settings::CLIInfoURL);
+  EXPECT_EQ(config->CLIInfoEndpoint(), corvel::testing::TestHostSettings().cliInfoURL);
   EXPECT_EQ(config->Region(), "");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].message, "open config.json: permission denied");

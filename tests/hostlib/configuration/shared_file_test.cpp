@@ -23,6 +23,7 @@
 #include "hostlib/configuration/disk_persistor.hpp"
 #include "hostlib/configuration/file_lock.hpp"
 #include "robustness/child_process.hpp"
+#include "support/host_settings.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantle::configuration {
@@ -65,7 +66,7 @@ class SharedFileTest : public ::testing::Test {
 
   std::unique_ptr<ReadWriter> Open(std::chrono::milliseconds lockWait = kLockWait) {
     return NewCoreConfigFromPersistor(std::make_unique<DiskPersistor>(cf().string(), lockWait),
-                                      std::make_unique<DiskPersistor>(vt().string(), lockWait),
+                                      std::make_unique<DiskPersistor>(vt().string(), lockWait), corvel::testing::TestHostSettings(),
                                       [this](const Error& error) { errors_.push_back(error.message); });
   }
 

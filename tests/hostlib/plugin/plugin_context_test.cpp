@@ -11,6 +11,7 @@
 
 #include "hostlib/configuration/core_config.hpp"
 #include "hostlib/plugin/plugin_config.hpp"
+#include "support/host_settings.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantle::plugin {
@@ -25,8 +26,8 @@ using corvel::testing::WriteFile;
 class PluginContextTest : public ::testing::Test {
  protected:
   PluginContextTest() {
-    store = configuration::NewCoreConfig([this](const Error& e) { errors.push_back(e); });
-    context = NewPluginContext("corvel", *store);
+    store = configuration::NewCoreConfig(corvel::testing::TestHostSettings(), [this](const Error& e) { errors.push_back(e); });
+    context = NewPluginContext("corvel", *store, corvel::testing::TestHostSettings());
   }
 
   TempDir dir;

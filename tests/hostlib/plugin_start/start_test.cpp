@@ -13,6 +13,7 @@
 #include "hostlib/configuration/locations.hpp"
 #include "hostlib/i18n/host_catalogue.hpp"
 #include "hostlib/i18n/translate.hpp"
+#include "support/host_settings.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantle::plugin {
@@ -54,7 +55,7 @@ class StartTest : public ::testing::Test {
     processArgs.insert(processArgs.end(), userArgs.begin(), userArgs.end());
     std::ostringstream captured;
     std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
-    const int status = vantle::plugin::Start(plugin_, processArgs);
+    const int status = vantle::plugin::Start(plugin_, processArgs, corvel::testing::TestHostSettings());
     std::cout.rdbuf(old);
     return {status, captured.str()};
   }
