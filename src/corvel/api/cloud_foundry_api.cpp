@@ -35,10 +35,6 @@ using vantle::terminal::ColorizeBold;
 
 constexpr std::string_view kSpecVariable = "OPENAPI_SPEC";
 
-// Applications checked at once by `sdk list`; each check is a chain of up to
-// three requests, so this is also the bound on its requests in flight.
-constexpr std::size_t kChecksAtOnce = 8;
-
 // An environment answer is an error when the request failed or when the body is
 // a Cloud Foundry error record, which always names its "error_code".
 bool IsErrorAnswer(const RequestResult& result) {
@@ -253,8 +249,10 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
     return row;
   }
 
-  // Rows decided on a few threads (at most kChecksAtOnce applications at a time)
-  // and put back in the order the applications were added. The cost of the
+  // Rows decided on a few threads, one application each at a time, and put back
+  // in the order the applications were added. Each check is a chain of
+  // requests, so there are as many threads as the transport has requests on the
+  // wire at once: more would only wait for the transport. The cost of the
   // concurrency is here and in the thread-safe transport and token wrapper: a
   // slot per application, a pool of threads, and the rule that a failure hides
   // every later row, as it does when the rows are decided one after another. A
@@ -269,7 +267,7 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
           apiURL_(apiURL),
           withURLs_(withURLs),
           out_(out),
-          pool_(kChecksAtOnce) {}
+          pool_(static_cast<std::size_t>(client.transport_.RequestsAtOnce())) {}
     AppTable(const AppTable&) = delete;
     AppTable& operator=(const AppTable&) = delete;
     // Left early (an exception on the caller's thread), the checks not yet

@@ -11,7 +11,7 @@ VANTLE_DLOPEN_NOTE(zipNote, R"json([{"soname":[")json" CORVEL_ZIP_SONAME R"json(
                             R"json("priority":"recommended"}])json");
 
 const vantle::Result<ZipLibrary>& SystemZip() {
-  static const vantle::Result<ZipLibrary> loaded = LoadZipLibrary();
+  static const vantle::Result<ZipLibrary> loaded = vantle::LoadSymbolTable<ZipLibrary>(kZipSoname, kZipPackage);
   return loaded;
 }
 

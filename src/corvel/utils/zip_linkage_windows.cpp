@@ -5,13 +5,7 @@
 namespace corvel::utils {
 
 const vantle::Result<ZipLibrary>& SystemZip() {
-  static const vantle::Result<ZipLibrary> linked = [] {
-    ZipLibrary table;
-#define CORVEL_ZIP_LINKED(name) table.name = &::zip_##name;
-    CORVEL_ZIP_FUNCTIONS(CORVEL_ZIP_LINKED)
-#undef CORVEL_ZIP_LINKED
-    return table;
-  }();
+  static const vantle::Result<ZipLibrary> linked = VANTLE_LINKED_SYMBOL_TABLE(ZipLibrary, CORVEL_ZIP_FUNCTIONS);
   return linked;
 }
 

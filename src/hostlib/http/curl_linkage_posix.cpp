@@ -1,5 +1,5 @@
-// On Linux libcurl is the system's, opened by its soname on the first request
-// and declared in the executable's .note.dlopen.
+// On Linux libcurl is the system's, opened by its soname when the first
+// transport is made and declared in the executable's .note.dlopen.
 #include "hostlib/common/dlopen_note.hpp"
 #include "hostlib/http/curl_library.hpp"
 
@@ -10,7 +10,7 @@ VANTLE_DLOPEN_NOTE(curlNote, R"json([{"soname":[")json" VANTLE_CURL_SONAME R"jso
                              R"json("priority":"required"}])json");
 
 const Result<CurlLibrary>& SystemCurl() {
-  static const Result<CurlLibrary> loaded = LoadCurlLibrary();
+  static const Result<CurlLibrary> loaded = LoadSymbolTable<CurlLibrary>(kCurlSoname, kCurlPackage);
   return loaded;
 }
 

@@ -5,13 +5,7 @@
 namespace vantle::http {
 
 const Result<CurlLibrary>& SystemCurl() {
-  static const Result<CurlLibrary> linked = [] {
-    CurlLibrary table;
-#define VANTLE_CURL_LINKED(name) table.name = &::curl_##name;
-    VANTLE_CURL_FUNCTIONS(VANTLE_CURL_LINKED)
-#undef VANTLE_CURL_LINKED
-    return table;
-  }();
+  static const Result<CurlLibrary> linked = VANTLE_LINKED_SYMBOL_TABLE(CurlLibrary, VANTLE_CURL_FUNCTIONS);
   return linked;
 }
 

@@ -1,22 +1,24 @@
-// The libcurl side of the transport. libcurl is the system's, called through
-// the table of curl_library.hpp and loaded when the first request is sent.
+// The libcurl transport: checks each request, sets up its transfer (headers,
+// limits, certificate authorities, redirects), hands it to the transfer engine
+// and turns the outcome into a response or an error that names the request.
+// libcurl is the system's, called through the table of curl_library.hpp and
+// loaded when the first transport is made.
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include "hostlib/common/ascii_case.hpp"
 #include "hostlib/common/format.hpp"
 #include "hostlib/platform/interrupt_hold.hpp"
 #include "hostlib/http/curl_library.hpp"
+#include "hostlib/http/curl_transfer.hpp"
+#include "hostlib/http/header_syntax.hpp"
+#include "hostlib/http/transfer_engine.hpp"
 #include "hostlib/http/transport.hpp"
 #include "hostlib/http/url.hpp"
 
@@ -25,43 +27,10 @@ namespace {
 
 constexpr long kMaxRedirects = 10;
 
-// The loaded library. Only called once SendToSink has found it loaded: every
-// handle, list and multi handle of this file is made after that check.
-const CurlLibrary& Curl() { return *SystemCurl(); }
-
-// libcurl's global state is set up once, on the first request of the run.
+// libcurl's global state is set up once, when the first transport is made.
 bool GlobalInit() {
   static const bool ok = Curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ok;
-}
-
-bool IsTokenChar(unsigned char c) {
-  if (std::isalnum(c)) return true;
-  switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+': case '-':
-    case '.': case '^': case '_': case '`': case '|': case '~':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsToken(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (!IsTokenChar(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
-
-// A header value may not hold control characters (a line break would start a
-// header or a request of its own); horizontal tab is the one allowed.
-bool IsValidHeaderValue(std::string_view value) {
-  for (char ch : value) {
-    const auto c = static_cast<unsigned char>(ch);
-    if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
-  }
-  return true;
 }
 
 bool HasHeader(const Headers& headers, std::string_view name) {
@@ -69,14 +38,6 @@ bool HasHeader(const Headers& headers, std::string_view name) {
     if (EqualFold(field.first, name)) return true;
   }
   return false;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
-    text.remove_suffix(1);
-  }
-  return text;
 }
 
 // "POST" becomes "Post", the way failed requests are named in messages.
@@ -99,63 +60,6 @@ std::string HostOf(std::string_view url) {
   const std::size_t end = host.starts_with('[') ? host.find(']') + 1 : host.rfind(':');
   return end == std::string::npos || end == 0 ? host : host.substr(0, end);
 }
-
-class HeaderList {
- public:
-  HeaderList() = default;
-  HeaderList(const HeaderList&) = delete;
-  HeaderList& operator=(const HeaderList&) = delete;
-  ~HeaderList() {
-    if (list_) Curl().slist_free_all(list_);
-  }
-
-  bool Append(const std::string& line) {
-    curl_slist* next = Curl().slist_append(list_, line.c_str());
-    if (!next) return false;
-    list_ = next;
-    return true;
-  }
-  curl_slist* get() const { return list_; }
-
- private:
-  curl_slist* list_ = nullptr;
-};
-
-// One request on its way: what libcurl needs of it while the transfer runs, and
-// what comes back. It lives on the sending thread's stack until `done`.
-struct Transfer {
-  using Clock = std::chrono::steady_clock;
-
-  Transfer() = default;
-  Transfer(const Transfer&) = delete;
-  Transfer& operator=(const Transfer&) = delete;
-  ~Transfer() {
-    if (easy) Curl().easy_cleanup(easy);
-  }
-
-  CURL* easy = nullptr;
-  const BodySink* sink = nullptr;
-  Response response;
-  HeaderList headerList;
-  char errorText[CURL_ERROR_SIZE] = {};
-  std::optional<Error> sinkError;  // why the sink stopped the transfer
-  // What a callback threw: it must not unwind through libcurl's C frames, so it
-  // stops the transfer and is thrown again on the sending thread.
-  std::exception_ptr thrown;
-  bool stopOnInterrupt = false;
-  bool interrupted = false;  // stopped because an interrupt was pending
-  TimeLimits limits;
-  std::size_t maxHeldBody = kMaxHeldBodyBytes;  // for a body gathered in `response`
-  bool tooLarge = false;  // stopped at maxHeldBody
-  // The idle limit's clock: the bytes moved so far, headers included, and when
-  // that count last changed.
-  curl_off_t moved = -1;
-  curl_off_t headerBytes = 0;
-  Clock::time_point lastMove;
-  bool stalled = false;  // stopped after limits.idle without a byte moving
-  CURLcode result = CURLE_OK;
-  bool done = false;  // guarded by the engine's mutex
-};
 
 // The count a write or header callback returns to stop the transfer: any
 // other than the one offered.
@@ -212,24 +116,13 @@ int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
   return 0;
 }
 
-// Keeps the header fields of the last response only: each status line (of a
-// redirect, an interim 1xx or the final answer) starts the list afresh.
+// Keeps the header fields of the last response only.
 size_t WriteHeader(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
-  auto& headers = transfer.response.headers;
   const std::string_view line(data, size * count);
   transfer.headerBytes += static_cast<curl_off_t>(line.size());
   try {
-    if (line.starts_with("HTTP/")) {
-      headers.clear();
-    } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
-      if (!headers.empty() && !Trim(line).empty()) {
-        headers.back().second += " ";
-        headers.back().second += Trim(line);
-      }
-    } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-      headers.emplace_back(std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1))));
-    }
+    AddResponseHeaderLine(transfer.response.headers, line);
   } catch (...) {
     transfer.thrown = std::current_exception();
     return Refused(line.size());
@@ -260,94 +153,6 @@ bool ClosedBeforeAnyByteWent(const Transfer& transfer) {
          requestBytes == 0 && bodyBytes == 0 && headerBytes == 0;
 }
 
-// Runs the transfers of one transport on a thread of its own through one libcurl
-// multi handle: connections, TLS sessions and the certificate store built from
-// the system's bundle live in that handle and serve every transfer, whichever
-// thread asked for it. Senders queue a transfer and wait for it to be done; at
-// most `maxInFlight` are on the wire at once.
-class TransferEngine {
- public:
-  explicit TransferEngine(int maxInFlight) : maxInFlight_(maxInFlight < 1 ? 1 : maxInFlight) {}
-  TransferEngine(const TransferEngine&) = delete;
-  TransferEngine& operator=(const TransferEngine&) = delete;
-  ~TransferEngine() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    if (multi_) Curl().multi_wakeup(multi_);
-    if (thread_.joinable()) thread_.join();
-    if (multi_) Curl().multi_cleanup(multi_);
-  }
-
-  // Runs `transfer` to its end, once more when called again; false when the
-  // engine could not start.
-  bool Run(Transfer& transfer) {
-    std::unique_lock lock(mutex_);
-    if (!multi_) {
-      multi_ = Curl().multi_init();
-      if (!multi_) return false;
-      thread_ = std::thread([this] { Loop(); });
-    }
-    transfer.done = false;
-    pending_.push_back(&transfer);
-    Curl().multi_wakeup(multi_);
-    finished_.wait(lock, [&] { return transfer.done; });
-    return true;
-  }
-
- private:
-  void Loop() {
-    for (;;) {
-      {
-        std::lock_guard lock(mutex_);
-        if (stopping_ && pending_.empty() && inFlight_ == 0) return;
-        while (inFlight_ < maxInFlight_ && !pending_.empty()) {
-          Transfer* next = pending_.front();
-          pending_.pop_front();
-          if (Curl().multi_add_handle(multi_, next->easy) != CURLM_OK) {
-            next->result = CURLE_OUT_OF_MEMORY;
-            next->done = true;
-            finished_.notify_all();
-            continue;
-          }
-          ++inFlight_;
-        }
-      }
-      int running = 0;
-      Curl().multi_perform(multi_, &running);
-      int queued = 0;
-      while (CURLMsg* message = Curl().multi_info_read(multi_, &queued)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        Transfer* transfer = nullptr;
-        Curl().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
-        const CURLcode result = message->data.result;
-        Curl().multi_remove_handle(multi_, message->easy_handle);
-        std::lock_guard lock(mutex_);
-        transfer->result = result;
-        transfer->done = true;
-        --inFlight_;
-        finished_.notify_all();
-      }
-      {
-        std::lock_guard lock(mutex_);
-        if (!pending_.empty() && inFlight_ < maxInFlight_) continue;
-      }
-      // Woken by socket activity, by a new transfer or by the destructor.
-      Curl().multi_poll(multi_, nullptr, 0, 1000, nullptr);
-    }
-  }
-
-  const int maxInFlight_;
-  std::mutex mutex_;
-  std::condition_variable finished_;
-  std::deque<Transfer*> pending_;
-  int inFlight_ = 0;
-  bool stopping_ = false;
-  CURLM* multi_ = nullptr;
-  std::thread thread_;
-};
-
 // Why a limit ended the transfer, naming the server it waited for (the last
 // one, after redirects), or nothing when none did. libcurl keeps only the
 // connect limit, so a timeout of its own is that one.
@@ -363,12 +168,14 @@ std::optional<std::string> LimitReason(const Transfer& transfer, const Request& 
 
 class CurlTransport final : public Transport {
  public:
-  explicit CurlTransport(TransportOptions options) : options_(std::move(options)), engine_(options_.maxInFlight) {}
+  explicit CurlTransport(TransportOptions options)
+      : options_(std::move(options)), engine_(std::max(options_.maxInFlight, 1)) {}
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
 
   Result<Response> Send(const Request& request) override { return SendToSink(request, nullptr); }
   Result<Response> SendToSink(const Request& request, const BodySink& sink) override;
+  int RequestsAtOnce() const override { return std::max(options_.maxInFlight, 1); }
 
  private:
   Status Prepare(Transfer& transfer, const Request& request, const std::string& method);
@@ -486,8 +293,8 @@ Status CurlTransport::Prepare(Transfer& transfer, const Request& request, const 
 }
 
 Result<Response> CurlTransport::SendToSink(const Request& request, const BodySink& sink) {
-  // Loaded on the first request rather than when a client is made: a run that
-  // ends before its first request never loads libcurl and its TLS stack.
+  // A transport is only made with libcurl loaded; this is the error of a
+  // transport made without it (the library is missing).
   if (const Result<CurlLibrary>& curl = SystemCurl(); !curl) return Fail(curl.error().message, ErrorKind::Transport);
   const std::string method = request.method.empty() ? "GET" : request.method;
   if (!IsToken(method)) return Fail("net/http: invalid method " + fmt::Quote(method));

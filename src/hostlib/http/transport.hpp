@@ -53,9 +53,16 @@ struct Request {
   bool stopOnInterrupt = false;
 };
 
+// Requests a transport has on the wire at once unless its options say otherwise.
+inline constexpr int kRequestsAtOnce = 8;
+
 class Transport {
  public:
   virtual ~Transport() = default;
+  // How many requests this transport has on the wire at once; more sent at the
+  // same time wait their turn. Work that fans requests out over threads needs
+  // no more threads than this: the others would only wait.
+  virtual int RequestsAtOnce() const { return kRequestsAtOnce; }
   // Sends `request` and waits for its answer. An error means no response arrived
   // (connection, name, TLS, malformed URL), the body sink stopped the transfer,
   // or a limit ended it (ErrorKind::LimitReached: no connection or no byte in
@@ -73,7 +80,7 @@ struct TransportOptions {
   // system's authorities and peer verification stay in force.
   std::string caFile;
   // Requests on the wire at once; the others wait their turn in the order sent.
-  int maxInFlight = 8;
+  int maxInFlight = kRequestsAtOnce;
   // None: the run's limits (RunTimeLimits), read as each request starts.
   std::optional<TimeLimits> timeLimits = std::nullopt;
   // The largest body Send gathers; SendToSink hands bodies on unbounded.
@@ -83,8 +90,8 @@ struct TransportOptions {
 // A libcurl transport: TLS verified, redirects followed (at most 10) without ever
 // carrying Authorization to another host. One thread runs every transfer of the
 // transport, so they share one connection cache and one certificate store,
-// built once per run. The system's libcurl is loaded when the first request is
-// sent; without it every request fails with a message naming the library and
+// built once per run. The system's libcurl is loaded when the first transport
+// is made; without it every request fails with a message naming the library and
 // its package.
 std::unique_ptr<Transport> NewCurlTransport(const TransportOptions& options = {});
 

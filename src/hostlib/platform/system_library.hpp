@@ -1,9 +1,10 @@
 // Opening a shared library of the system by its soname when a command first
-// needs it, and resolving the functions it calls into a table. Libraries that
-// only some commands need cost the other runs nothing at start-up this way.
+// needs it, and resolving the functions it calls. Libraries that only some
+// commands need cost the other runs nothing at start-up this way.
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "hostlib/common/error.hpp"
 
@@ -16,6 +17,16 @@ class SystemLibrary {
   // provides it, named in the error so that the user knows what to install.
   static Result<SystemLibrary> Open(std::string soname, std::string package);
 
+  SystemLibrary(SystemLibrary&& other) noexcept
+      : handle_(std::exchange(other.handle_, nullptr)),
+        soname_(std::move(other.soname_)),
+        package_(std::move(other.package_)) {}
+  SystemLibrary& operator=(SystemLibrary&&) = delete;
+  SystemLibrary(const SystemLibrary&) = delete;
+  SystemLibrary& operator=(const SystemLibrary&) = delete;
+  // Closes the library unless KeepLoaded was called.
+  ~SystemLibrary();
+
   // Sets `function` to the library's `name`.
   template <class Function>
   Status Resolve(Function& function, const char* name) const {
@@ -25,14 +36,17 @@ class SystemLibrary {
     return {};
   }
 
+  // Leaves the library loaded for the rest of the process, for functions
+  // resolved from it that stay in use until the process ends.
+  void KeepLoaded() { handle_ = nullptr; }
+
  private:
   SystemLibrary(void* handle, std::string soname, std::string package)
       : handle_(handle), soname_(std::move(soname)), package_(std::move(package)) {}
 
   Result<void*> Symbol(const char* name) const;
 
-  // Never closed: the resolved functions stay in use until the process ends.
-  void* handle_;
+  void* handle_;  // null once kept loaded
   std::string soname_;
   std::string package_;
 };

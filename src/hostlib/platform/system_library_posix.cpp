@@ -18,6 +18,10 @@ Result<SystemLibrary> SystemLibrary::Open(std::string soname, std::string packag
   return SystemLibrary(handle, std::move(soname), std::move(package));
 }
 
+SystemLibrary::~SystemLibrary() {
+  if (handle_) dlclose(handle_);
+}
+
 Result<void*> SystemLibrary::Symbol(const char* name) const {
   dlerror();  // a symbol may legitimately be null; only dlerror tells a failure apart
   void* address = dlsym(handle_, name);

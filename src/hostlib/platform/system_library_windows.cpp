@@ -13,6 +13,10 @@ Result<SystemLibrary> SystemLibrary::Open(std::string soname, std::string packag
   return SystemLibrary(reinterpret_cast<void*>(handle), std::move(soname), std::move(package));
 }
 
+SystemLibrary::~SystemLibrary() {
+  if (handle_) FreeLibrary(static_cast<HMODULE>(handle_));
+}
+
 Result<void*> SystemLibrary::Symbol(const char* name) const {
   FARPROC address = GetProcAddress(static_cast<HMODULE>(handle_), name);
   // The loader's text does not name the function, as dlerror's does.

@@ -1,5 +1,6 @@
 #include "hostlib/rest/request.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <fstream>
@@ -8,29 +9,11 @@
 
 #include "hostlib/common/format.hpp"
 #include "hostlib/common/json_encoder.hpp"
+#include "hostlib/http/header_syntax.hpp"
 #include "hostlib/http/multipart.hpp"
 
 namespace vantle::rest {
 namespace {
-
-bool IsHeaderNameByte(unsigned char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+': case '-':
-    case '.': case '^': case '_': case '`': case '|': case '~':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsMethodToken(std::string_view method) {
-  if (method.empty()) return false;
-  for (char c : method) {
-    if (!IsHeaderNameByte(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
 
 Result<std::string> ReadAll(std::istream* stream, std::string_view what) {
   if (!stream) return std::string();
@@ -74,8 +57,8 @@ std::optional<std::string> UnsupportedValue(const nlohmann::ordered_json& value)
 }  // namespace
 
 std::string CanonicalHeaderKey(std::string_view name) {
-  for (char c : name) {
-    if (!IsHeaderNameByte(static_cast<unsigned char>(c))) return std::string(name);
+  if (!std::ranges::all_of(name, [](char c) { return http::IsTokenByte(static_cast<unsigned char>(c)); })) {
+    return std::string(name);
   }
   std::string key(name);
   bool upper = true;
@@ -219,7 +202,7 @@ Result<http::Request> Request::Build() {
 
   http::Request request;
   request.method = method_.empty() ? "GET" : method_;
-  if (!IsMethodToken(request.method)) return Fail("net/http: invalid method " + fmt::Quote(request.method));
+  if (!http::IsToken(request.method)) return Fail("net/http: invalid method " + fmt::Quote(request.method));
   auto parsed = http::ParseURL(*url);
   if (!parsed) return std::unexpected(parsed.error());
   request.url = parsed->String();

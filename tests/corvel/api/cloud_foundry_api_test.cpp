@@ -227,7 +227,8 @@ TEST_F(CloudFoundryTest, TableOfTheSpaceWithAndWithoutURLs) {
   ServeEnv("a-3", Env({host + "/v1"}, {{"OPENAPI_SPEC", "swagger.json"}}));
   ServeEnv("a-4", Env({host}, {{"OPENAPI_SPEC", "/missing.json"}}));
   FakeValidator judge({Doc("/swagger.json")});
-  client = NewCloudFoundryAPI(*transport, "https://api.ng.localhost", judge, "bearer xyz", nullptr, testing::SettingsOfClientsAimedLater());
+  client = NewCloudFoundryAPI(*transport, "https://api.ng.localhost", judge, "bearer xyz", nullptr,
+                              testing::SettingsOfClientsAimedLater());
   client->SetAPIURL(server.URL());
   client->EnableHTTP();
 
@@ -269,7 +270,8 @@ TEST_F(CloudFoundryTest, TableBytesWithColour) {
   ServeEnv("a-1", Env({host}, {{"OPENAPI_SPEC", "/swagger.json"}}));
   ServeEnv("a-2", Env({host}, {{"OPENAPI_SPEC", "/gone.json"}}));
   FakeValidator judge({Doc("/swagger.json")});
-  client = NewCloudFoundryAPI(*transport, "https://api.ng.localhost", judge, "bearer xyz", nullptr, testing::SettingsOfClientsAimedLater());
+  client = NewCloudFoundryAPI(*transport, "https://api.ng.localhost", judge, "bearer xyz", nullptr,
+                              testing::SettingsOfClientsAimedLater());
   client->SetAPIURL(server.URL());
   client->EnableHTTP();
 

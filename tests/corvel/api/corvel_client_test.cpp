@@ -252,7 +252,8 @@ TEST_F(GeneratorTest, ARequestEndedByALimitNamesItAndEndsTheWait) {
   vantle::http::TransportOptions options;
   options.maxHeldBodyBytes = 64;
   const auto bounded = vantle::http::NewCurlTransport(options);
-  auto limited = NewCorvel(*bounded, "https://api.ng.localhost", "acme", "bearer abc", [] { return std::string(); }, testing::SettingsOfClientsAimedLater());
+  auto limited = NewCorvel(*bounded, "https://api.ng.localhost", "acme", "bearer abc", [] { return std::string(); },
+                           testing::SettingsOfClientsAimedLater());
   limited->SetAPIURL(server.URL());
   limited->SetTimeoutUnits(std::chrono::milliseconds(1));
   const std::string large = R"({"status": "RUNNING", "padding": ")" + std::string(100, 'x') + R"("})";

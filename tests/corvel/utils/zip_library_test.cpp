@@ -19,7 +19,7 @@ TEST(ZipLibrary, TheSystemsLibraryReportsThroughTheTable) {
 }
 
 TEST(ZipLibrary, AMissingLibraryNamesItsDebianPackage) {
-  const vantle::Result<ZipLibrary> missing = LoadZipLibrary("libzip-corvel-absent.so.4");
+  const vantle::Result<ZipLibrary> missing = vantle::LoadSymbolTable<ZipLibrary>("libzip-corvel-absent.so.4", kZipPackage);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message.rfind("Unable to load the system library libzip-corvel-absent.so.4 (", 0), 0u)
       << missing.error().message;

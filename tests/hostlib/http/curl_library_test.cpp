@@ -22,7 +22,7 @@ TEST(CurlLibrary, TheSystemsLibraryTakesOptionsThroughTheTable) {
 }
 
 TEST(CurlLibrary, AMissingLibraryNamesItsDebianPackage) {
-  const Result<CurlLibrary> missing = LoadCurlLibrary("libcurl-corvel-absent.so.4");
+  const Result<CurlLibrary> missing = LoadSymbolTable<CurlLibrary>("libcurl-corvel-absent.so.4", kCurlPackage);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message.rfind("Unable to load the system library libcurl-corvel-absent.so.4 (", 0), 0u)
       << missing.error().message;
