@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "corvel/utils/yaml_reading.hpp"
+#include "hostlib/common/decimal_number.hpp"
 #include "hostlib/common/json_encoder.hpp"
 
 namespace corvel::bundle {
@@ -61,24 +62,7 @@ std::string_view WithoutSign(std::string_view text) {
 bool IsDecimalInteger(std::string_view text) { return AllOf(WithoutSign(text), IsDigit); }
 
 // [-+]?(\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?
-bool IsDecimalFloat(std::string_view text) {
-  text = WithoutSign(text);
-  std::size_t i = 0;
-  std::size_t digits = 0;
-  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    if (!AllOf(text.substr(i), IsDigit)) return false;
-    i = text.size();
-  }
-  return i == text.size();
-}
+bool IsDecimalFloat(std::string_view text) { return vantle::IsDecimalNumber(WithoutSign(text)); }
 
 // Hexadecimal and octal integers longer than this (leading zeros aside) are
 // not converted to decimal: the conversion costs the square of their length.

@@ -1,6 +1,7 @@
 #include "hostlib/configuration/value_conversion.hpp"
 
 #include "hostlib/common/ascii_case.hpp"
+#include "hostlib/common/decimal_number.hpp"
 #include "hostlib/common/float_text.hpp"
 
 #include <algorithm>
@@ -50,25 +51,6 @@ long long DecimalMagnitude(std::string_view number) {
     if (negative) exponent = -exponent;
   }
   return magnitude + exponent;
-}
-
-bool IsDecimalNumber(std::string_view s) {
-  std::size_t i = 0;
-  std::size_t digits = 0;
-  while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t exponentDigits = 0;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++exponentDigits;
-    if (exponentDigits == 0) return false;
-  }
-  return i == s.size();
 }
 
 }  // namespace
