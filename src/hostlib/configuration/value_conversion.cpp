@@ -5,7 +5,6 @@
 #include "hostlib/common/float_text.hpp"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -54,14 +53,6 @@ long long DecimalMagnitude(std::string_view number) {
 }
 
 }  // namespace
-
-std::optional<bool> ParseBool(std::string_view text) {
-  static constexpr std::array<std::string_view, 6> kTrue = {"1", "t", "T", "TRUE", "true", "True"};
-  static constexpr std::array<std::string_view, 6> kFalse = {"0", "f", "F", "FALSE", "false", "False"};
-  if (std::ranges::find(kTrue, text) != kTrue.end()) return true;
-  if (std::ranges::find(kFalse, text) != kFalse.end()) return false;
-  return std::nullopt;
-}
 
 std::optional<std::int64_t> ParseInt(std::string_view text) {
   bool negative = false;
