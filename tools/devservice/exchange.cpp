@@ -1,5 +1,7 @@
 #include "exchange.hpp"
 
+#include "hostlib/http/percent_decoding.hpp"
+
 namespace corvel::devservice {
 namespace {
 
@@ -11,7 +13,8 @@ std::vector<std::string> SplitSegments(std::string_view path) {
       continue;
     }
     const std::size_t slash = path.find('/');
-    segments.push_back(PercentDecode(path.substr(0, slash), false));
+    segments.push_back(
+        vantle::http::PercentDecodeKeepingMalformed(path.substr(0, slash), vantle::http::PlusSign::Literal));
     if (slash == std::string_view::npos) break;
     path.remove_prefix(slash);
   }

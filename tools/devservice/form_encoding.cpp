@@ -1,35 +1,16 @@
 #include "form_encoding.hpp"
 
+#include "hostlib/http/percent_decoding.hpp"
+
 namespace corvel::devservice {
 namespace {
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// A form is taken whatever it holds: a malformed escape stays as typed.
+std::string DecodeFormPart(std::string_view part) {
+  return vantle::http::PercentDecodeKeepingMalformed(part, vantle::http::PlusSign::Space);
 }
 
 }  // namespace
-
-std::string PercentDecode(std::string_view text, bool plusIsSpace) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '%' && i + 2 < text.size()) {
-      const int high = HexValue(text[i + 1]);
-      const int low = HexValue(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-        continue;
-      }
-    }
-    out += (c == '+' && plusIsSpace) ? ' ' : c;
-  }
-  return out;
-}
 
 FormValues ParseFormValues(std::string_view text) {
   FormValues values;
@@ -40,9 +21,9 @@ FormValues ParseFormValues(std::string_view text) {
     if (part.empty()) continue;
     const std::size_t eq = part.find('=');
     if (eq == std::string_view::npos) {
-      values.emplace_back(PercentDecode(part, true), std::string{});
+      values.emplace_back(DecodeFormPart(part), std::string{});
     } else {
-      values.emplace_back(PercentDecode(part.substr(0, eq), true), PercentDecode(part.substr(eq + 1), true));
+      values.emplace_back(DecodeFormPart(part.substr(0, eq)), DecodeFormPart(part.substr(eq + 1)));
     }
   }
   return values;

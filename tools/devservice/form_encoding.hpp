@@ -11,10 +11,8 @@ namespace corvel::devservice {
 
 using FormValues = std::vector<std::pair<std::string, std::string>>;
 
-// "+" becomes a space when `plusIsSpace`; a malformed escape is kept as typed.
-std::string PercentDecode(std::string_view text, bool plusIsSpace);
-
-// Splits "a=1&b=2" into decoded pairs, in order; a part without "=" has an empty value.
+// Splits "a=1&b=2" into decoded pairs, in order; a part without "=" has an empty
+// value, a "+" is a space and a malformed escape is kept as typed.
 FormValues ParseFormValues(std::string_view text);
 
 // The first value stored under `name`.

@@ -2,18 +2,13 @@
 
 #include <optional>
 
+#include "hostlib/http/percent_decoding.hpp"
+
 namespace corvel::bundle {
 namespace {
 
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Characters a URI fragment holds as they are; every other byte is %XX.
 bool FragmentSafe(char c) {
@@ -47,21 +42,10 @@ ReferenceKind ClassifyReference(std::string_view ref) {
 }
 
 std::optional<std::string> PercentDecode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out.push_back(text[i]);
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int high = HexValue(text[i + 1]);
-    const int low = HexValue(text[i + 2]);
-    if (high < 0 || low < 0 || (high == 0 && low == 0)) return std::nullopt;
-    out.push_back(static_cast<char>(high * 16 + low));
-    i += 2;
-  }
-  return out;
+  auto decoded = vantle::http::PercentDecode(text);
+  // Every "%" of a text that decodes starts an escape, so "%00" is an escape of NUL.
+  if (!decoded || text.find("%00") != std::string_view::npos) return std::nullopt;
+  return std::move(*decoded);
 }
 
 vantle::Result<Reference> ParseReference(std::string_view ref) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "corvel/utils/yaml_reading.hpp"
+#include "hostlib/common/decimal_number.hpp"
 #include "hostlib/common/json_encoder.hpp"
 
 namespace corvel::bundle {
@@ -26,50 +28,8 @@ std::string_view Text(const yaml_char_t* data) {
   return data == nullptr ? std::string_view{} : std::string_view(reinterpret_cast<const char*>(data));
 }
 
-// One libyaml parser over a text, handing out events one at a time.
-class EventSource {
- public:
-  explicit EventSource(std::string_view text) {
-    ready_ = yaml_parser_initialize(&parser_) != 0;
-    if (ready_) {
-      yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    }
-  }
-  ~EventSource() {
-    if (held_) yaml_event_delete(&event_);
-    if (ready_) yaml_parser_delete(&parser_);
-  }
-  EventSource(const EventSource&) = delete;
-  EventSource& operator=(const EventSource&) = delete;
-
-  // The next event, valid until the following call.
-  vantle::Result<const yaml_event_t*> Next() {
-    if (!ready_) return vantle::Fail("cannot start the YAML parser");
-    if (held_) {
-      yaml_event_delete(&event_);
-      held_ = false;
-    }
-    if (yaml_parser_parse(&parser_, &event_) == 0) return vantle::Fail(Problem(), vantle::ErrorKind::Decode);
-    held_ = true;
-    return &event_;
-  }
-
- private:
-  std::string Problem() const {
-    std::string message = parser_.problem != nullptr ? parser_.problem : "malformed YAML";
-    if (parser_.context != nullptr) message = std::string(parser_.context) + ": " + message;
-    return "line " + std::to_string(parser_.problem_mark.line + 1) + ", column " +
-           std::to_string(parser_.problem_mark.column + 1) + ": " + message;
-  }
-
-  yaml_parser_t parser_{};
-  yaml_event_t event_{};
-  bool ready_ = false;
-  bool held_ = false;
-};
-
-vantle::Error TooDeep() {
-  return vantle::Error("nested deeper than " + std::to_string(kMaxDepth) + " levels", vantle::ErrorKind::Decode);
+std::unexpected<vantle::Error> NotAScalarKey() {
+  return vantle::Fail("a mapping key is not a scalar", vantle::ErrorKind::Decode);
 }
 
 bool AllOf(std::string_view text, bool (*accept)(char)) {
@@ -102,24 +62,7 @@ std::string_view WithoutSign(std::string_view text) {
 bool IsDecimalInteger(std::string_view text) { return AllOf(WithoutSign(text), IsDigit); }
 
 // [-+]?(\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?
-bool IsDecimalFloat(std::string_view text) {
-  text = WithoutSign(text);
-  std::size_t i = 0;
-  std::size_t digits = 0;
-  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    if (!AllOf(text.substr(i), IsDigit)) return false;
-    i = text.size();
-  }
-  return i == text.size();
-}
+bool IsDecimalFloat(std::string_view text) { return vantle::IsDecimalNumber(WithoutSign(text)); }
 
 // Hexadecimal and octal integers longer than this (leading zeros aside) are
 // not converted to decimal: the conversion costs the square of their length.
@@ -213,10 +156,15 @@ class TreeBuilder {
  public:
   TreeBuilder(Budget& budget, TextStore& text) : budget_(budget), text_(text), builder_(tree_.nodes, text) {}
 
-  vantle::Result<NodeTree> Build(EventSource& events) {
+  vantle::Result<NodeTree> Build(utils::YamlEventReader& events) {
     for (;;) {
       auto next = events.Next();
-      if (!next) return std::unexpected(next.error());
+      if (!next) {
+        // The reader refuses a collection nested too deep before handing it
+        // out; one that stands where a key should is refused as such first.
+        if (events.TooDeep() && ExpectsKey()) return NotAScalarKey();
+        return std::unexpected(next.error());
+      }
       const yaml_event_t& event = **next;
       switch (event.type) {
         case YAML_STREAM_END_EVENT:
@@ -250,8 +198,7 @@ class TreeBuilder {
         }
         case YAML_SEQUENCE_START_EVENT:
         case YAML_MAPPING_START_EVENT: {
-          if (ExpectsKey()) return vantle::Fail("a mapping key is not a scalar", vantle::ErrorKind::Decode);
-          if (frames_.size() >= static_cast<std::size_t>(kMaxDepth)) return std::unexpected(TooDeep());
+          if (ExpectsKey()) return NotAScalarKey();
           const std::size_t firstNode = nodes_;
           const std::size_t firstByte = bytes_;
           if (auto charged = Made(1, 0); !charged) return std::unexpected(charged.error());
@@ -288,9 +235,7 @@ class TreeBuilder {
           if (auto charged = Made(anchored.nodes, anchored.bytes); !charged) return std::unexpected(charged.error());
           if (auto charged = budget_.ChargeAliasCopy(anchored.bytes); !charged) return std::unexpected(charged.error());
           if (ExpectsKey()) {
-            if (!anchored.value.front().IsString()) {
-              return vantle::Fail("a mapping key is not a scalar", vantle::ErrorKind::Decode);
-            }
+            if (!anchored.value.front().IsString()) return NotAScalarKey();
             frames_.back().key = text_.Key(text_.Get(anchored.value.front().Ref()));
             frames_.back().hasKey = true;
             break;
@@ -374,7 +319,7 @@ class TreeBuilder {
 }  // namespace
 
 vantle::Result<NodeTree> ReadYamlNodes(std::string_view text, Budget& budget, TextStore& store) {
-  EventSource events(text);
+  utils::YamlEventReader events(text);
   return TreeBuilder(budget, store).Build(events);
 }
 
@@ -402,7 +347,7 @@ vantle::Result<bool> AnyYamlScalarEntry(std::string_view text,
   };
   std::vector<Frame> frames;
   std::map<std::string, std::string> scalarAnchors;
-  EventSource events(text);
+  utils::YamlEventReader events(text);
 
   // One complete node at the current level: a mapping's key or value, or an
   // element. Returns true when `entry` asks to stop.
@@ -440,7 +385,6 @@ vantle::Result<bool> AnyYamlScalarEntry(std::string_view text,
       }
       case YAML_SEQUENCE_START_EVENT:
       case YAML_MAPPING_START_EVENT:
-        if (frames.size() >= static_cast<std::size_t>(kMaxDepth)) return std::unexpected(TooDeep());
         frames.push_back(Frame{event.type == YAML_MAPPING_START_EVENT, false, false, {}});
         break;
       case YAML_SEQUENCE_END_EVENT:

@@ -29,7 +29,10 @@ bool IsYaml(std::string_view openAPI) {
   const auto define = [&](const yaml_char_t* anchor) {
     if (anchor != nullptr) anchors.emplace(reinterpret_cast<const char*>(anchor));
   };
-  while (const yaml_event_t* event = reader.Next()) {
+  for (;;) {
+    const auto next = reader.Next();
+    if (!next) return false;
+    const yaml_event_t* event = *next;
     switch (event->type) {
       case YAML_STREAM_END_EVENT:
         return true;
@@ -52,7 +55,6 @@ bool IsYaml(std::string_view openAPI) {
         break;
     }
   }
-  return false;
 }
 
 std::optional<std::string> ContentTypeFor(std::string_view location, std::string_view document) {

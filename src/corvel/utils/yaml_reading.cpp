@@ -2,13 +2,17 @@
 
 #include <yaml.h>
 
+#include <string>
+
 namespace corvel::utils {
 
 YamlEventReader::YamlEventReader(std::string_view text)
     : parser_(std::make_unique<yaml_parser_t>()), event_(std::make_unique<yaml_event_t>()) {
   ready_ = yaml_parser_initialize(parser_.get()) != 0;
-  finished_ = !ready_;
-  if (!ready_) return;
+  if (!ready_) {
+    failure_ = vantle::Error("cannot start the YAML parser");
+    return;
+  }
   // The parser wants a real pointer even for the empty text.
   static constexpr unsigned char nothing[1] = {0};
   const unsigned char* input = text.empty() ? nothing : reinterpret_cast<const unsigned char*>(text.data());
@@ -25,12 +29,22 @@ void YamlEventReader::ReleaseEvent() {
   holding_ = false;
 }
 
-const yaml_event_t* YamlEventReader::Next() {
+// Where and why the parser stopped, as a person finds it in an editor.
+vantle::Error YamlEventReader::Problem() const {
+  std::string message = parser_->problem != nullptr ? parser_->problem : "malformed YAML";
+  if (parser_->context != nullptr) message = std::string(parser_->context) + ": " + message;
+  return vantle::Error("line " + std::to_string(parser_->problem_mark.line + 1) + ", column " +
+                           std::to_string(parser_->problem_mark.column + 1) + ": " + message,
+                       vantle::ErrorKind::Decode);
+}
+
+vantle::Result<const yaml_event_t*> YamlEventReader::Next() {
   ReleaseEvent();
+  if (failure_) return std::unexpected(*failure_);
   if (finished_) return nullptr;
   if (yaml_parser_parse(parser_.get(), event_.get()) == 0) {
-    finished_ = true;
-    return nullptr;
+    failure_ = Problem();
+    return std::unexpected(*failure_);
   }
   holding_ = true;
   switch (event_->type) {
@@ -40,8 +54,10 @@ const yaml_event_t* YamlEventReader::Next() {
       // stretch of text ahead of the events it has given.
       if (++depth_ > kMaxYamlNesting) {
         ReleaseEvent();
-        finished_ = true;
-        return nullptr;
+        tooDeep_ = true;
+        failure_ = vantle::Error("nested deeper than " + std::to_string(kMaxYamlNesting) + " levels",
+                                 vantle::ErrorKind::Decode);
+        return std::unexpected(*failure_);
       }
       break;
     case YAML_SEQUENCE_END_EVENT:
@@ -59,10 +75,11 @@ const yaml_event_t* YamlEventReader::Next() {
 
 bool YamlNestingWithinBound(std::string_view text) {
   YamlEventReader reader(text);
-  while (const yaml_event_t* event = reader.Next()) {
-    if (event->type == YAML_STREAM_END_EVENT) return true;
+  for (;;) {
+    const auto event = reader.Next();
+    if (!event) return false;
+    if ((*event)->type == YAML_STREAM_END_EVENT) return true;
   }
-  return false;
 }
 
 }  // namespace corvel::utils

@@ -1,21 +1,13 @@
 #include "hostlib/cli/flag_parser.hpp"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string_view>
 
+#include "hostlib/common/bool_word.hpp"
+
 namespace vantle::cli {
 namespace {
-
-// The words Go's strconv.ParseBool accepts.
-std::optional<bool> ParseBoolWord(std::string_view word) {
-  static constexpr std::array<std::string_view, 6> yes = {"1", "t", "T", "TRUE", "true", "True"};
-  static constexpr std::array<std::string_view, 6> no = {"0", "f", "F", "FALSE", "false", "False"};
-  if (std::ranges::find(yes, word) != yes.end()) return true;
-  if (std::ranges::find(no, word) != no.end()) return false;
-  return std::nullopt;
-}
 
 const Flag* FindFlag(const std::vector<Flag>& flags, std::string_view name) {
   const auto it = std::ranges::find_if(flags, [name](const Flag& f) { return FlagHasName(f, name); });
@@ -80,7 +72,7 @@ Result<ParsedFlags> ParseFlags(const std::vector<Flag>& flags, const std::vector
     if (IsSwitch(*flag)) {
       bool on = true;
       if (value) {
-        const auto word = ParseBoolWord(*value);
+        const auto word = ParseBool(*value);
         if (!word) return Fail("invalid boolean value \"" + *value + "\" for -" + name + ": parse error");
         on = *word;
       }

@@ -1,25 +1,16 @@
 #include "hostlib/cli/help.hpp"
 
-#include <cctype>
+#include "hostlib/common/ascii_space.hpp"
 
 namespace vantle::cli {
 namespace {
-
-std::string Trim(const std::string& text) {
-  const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && isSpace(text[begin])) ++begin;
-  while (end > begin && isSpace(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 // Multi-line descriptions read as one line in the command list.
 std::string OneLine(const std::string& text) {
   std::string out;
   bool pendingSpace = false;
-  for (const char c : Trim(text)) {
-    if (std::isspace(static_cast<unsigned char>(c))) {
+  for (const char c : TrimASCIISpace(text)) {
+    if (IsASCIISpace(c)) {
       pendingSpace = true;
       continue;
     }
@@ -42,7 +33,7 @@ std::string FlagHelpLine(const Flag& flag) {
   const std::string& name = FlagName(flag);
   std::string line = (name.size() == 1 ? "-" : "--") + name;
   if (!IsSwitch(flag)) line += " value";
-  return line + "\t" + Trim(FlagUsage(flag));
+  return line + "\t" + std::string(TrimASCIISpace(FlagUsage(flag)));
 }
 
 std::string DefaultCommandHelp(const Command& command) {

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hostlib/common/bool_word.hpp"
+
 namespace vantle::configuration {
 
 // A boolean gives "true" or "false", a number its shortest exact decimal text
@@ -23,7 +25,7 @@ std::optional<std::int64_t> ConvertToInt(const nlohmann::json& value);
 std::optional<double> ConvertToFloat(const nlohmann::json& value);
 
 // "1", "t", "T", "TRUE", "true", "True" and their "0"/"f"/"false" counterparts.
-std::optional<bool> ParseBool(std::string_view text);
+using vantle::ParseBool;
 // A signed 64-bit integer with an optional sign; "0x"/"0X" is hexadecimal, a
 // leading "0" octal, anything else decimal. Overflow fails.
 std::optional<std::int64_t> ParseInt(std::string_view text);

@@ -5,6 +5,7 @@
 
 #include "hostlib/common/ascii_case.hpp"
 #include "hostlib/common/format.hpp"
+#include "hostlib/http/percent_decoding.hpp"
 
 namespace vantle::http {
 namespace {
@@ -16,13 +17,6 @@ bool IsAlnum(unsigned char c) {
 }
 bool IsUnreserved(unsigned char c) { return IsAlnum(c) || c == '-' || c == '_' || c == '.' || c == '~'; }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void AppendEscaped(std::string& out, unsigned char c) {
   out += '%';
@@ -37,14 +31,7 @@ Error EscapeError(std::string_view text, std::size_t at) {
 
 // Checks that every "%" starts a valid escape.
 std::optional<Error> CheckEscapes(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') continue;
-    if (i + 2 >= text.size() || HexValue(static_cast<unsigned char>(text[i + 1])) < 0 ||
-        HexValue(static_cast<unsigned char>(text[i + 2])) < 0) {
-      return EscapeError(text, i);
-    }
-    i += 2;
-  }
+  if (const auto decoded = PercentDecode(text); !decoded) return EscapeError(text, decoded.error());
   return std::nullopt;
 }
 
@@ -86,9 +73,7 @@ std::optional<Error> CheckHost(std::string_view host) {
     const auto c = static_cast<unsigned char>(host[i]);
     if (c == '%') {
       // Only escapes of non-ASCII bytes (and "%25", the zone separator) belong in a host.
-      if (i + 2 >= host.size() || HexValue(static_cast<unsigned char>(host[i + 1])) < 0 ||
-          HexValue(static_cast<unsigned char>(host[i + 2])) < 0 ||
-          (HexValue(static_cast<unsigned char>(host[i + 1])) < 8 && host.substr(i, 3) != "%25")) {
+      if (!EscapeAt(host, i) || (HexDigitValue(host[i + 1]) < 8 && host.substr(i, 3) != "%25")) {
         return EscapeError(host, i);
       }
       i += 2;
@@ -212,23 +197,9 @@ std::string EscapeStray(std::string_view written, bool fragment) {
 }
 
 Result<std::string> QueryUnescape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '+') {
-      out += ' ';
-    } else if (c == '%') {
-      const int hi = i + 1 < text.size() ? HexValue(static_cast<unsigned char>(text[i + 1])) : -1;
-      const int lo = i + 2 < text.size() ? HexValue(static_cast<unsigned char>(text[i + 2])) : -1;
-      if (hi < 0 || lo < 0) return std::unexpected(EscapeError(text, i));
-      out += static_cast<char>(hi * 16 + lo);
-      i += 2;
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  auto decoded = PercentDecode(text, PlusSign::Space);
+  if (!decoded) return std::unexpected(EscapeError(text, decoded.error()));
+  return std::move(*decoded);
 }
 
 }  // namespace

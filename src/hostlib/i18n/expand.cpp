@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "hostlib/common/ascii_space.hpp"
 #include "hostlib/common/error.hpp"
 #include "hostlib/i18n/translate.hpp"
 
@@ -12,6 +13,7 @@ namespace {
 
 constexpr std::string_view kOpen = "{{";
 constexpr std::string_view kClose = "}}";
+// White space as the template lexer knows it: no vertical tab or form feed.
 constexpr std::string_view kSpaces = " \t\r\n";
 constexpr std::string_view kNoValue = "<no value>";
 
@@ -28,13 +30,6 @@ bool IsIdentifier(std::string_view word) {
     if (!IsIdentifierChar(c)) return false;
   }
   return true;
-}
-
-std::string_view TrimSpaces(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kSpaces);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(kSpaces);
-  return text.substr(first, last - first + 1);
 }
 
 std::size_t LineOf(std::string_view text, std::size_t position) {
@@ -127,7 +122,7 @@ Result<std::string> Execute(std::string_view text, const Values& values) {
         trimAfter = true;
         action.remove_suffix(1);
       }
-      auto value = Evaluate(TrimSpaces(action), values, text, open);
+      auto value = Evaluate(TrimAnyOf(action, kSpaces), values, text, open);
       if (!value) return std::unexpected(value.error());
       out += *value;
       next = close + kClose.size();

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "hostlib/common/ascii_space.hpp"
 #include "hostlib/common/exit_request.hpp"
 #include "hostlib/common/format.hpp"
 #include "hostlib/i18n/asset_table.hpp"
@@ -16,11 +17,8 @@ namespace {
 // The one text that means "keep the default" without looking further.
 constexpr std::string_view kDefaultLocale = "en_US";
 
-std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
+// The blanks that may surround the parts of a locale text ("de_DE, fr_FR").
+constexpr std::string_view kBlanks = " \t\r\n";
 
 // The language tags of one locale text: "de_DE.UTF-8" -> {"de-de"}; tags of
 // languages without rules ("UTF-8") are dropped.
@@ -30,7 +28,7 @@ std::vector<std::string> LanguageTags(std::string_view text) {
   while (start <= text.size()) {
     std::size_t end = text.find_first_of(",;.", start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view tag = TrimBlanks(text.substr(start, end - start));
+    const std::string_view tag = TrimAnyOf(text.substr(start, end - start), kBlanks);
     if (HasLanguageRules(tag)) tags.push_back(normalizeLocale(tag));
     start = end + 1;
   }

@@ -1,21 +1,11 @@
 #include "hostlib/plugin/metadata.hpp"
 
-#include <cctype>
-
+#include "hostlib/common/ascii_space.hpp"
 #include "hostlib/common/format.hpp"
 #include "hostlib/common/json_encoder.hpp"
 
 namespace vantle::plugin {
 namespace {
-
-std::string TrimSpace(const std::string& text) {
-  const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && isSpace(text[begin])) ++begin;
-  while (end > begin && isSpace(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 json::Ordered ToJSON(const VersionType& version) {
   json::Ordered out = json::Ordered::object();
@@ -62,11 +52,11 @@ std::string Namespace::ParentName() const {
   return space == std::string::npos ? std::string() : Name.substr(0, space);
 }
 
-std::string Command::FullName() const { return TrimSpace(Namespace + " " + Name); }
+std::string Command::FullName() const { return std::string(TrimASCIISpace(Namespace + " " + Name)); }
 
 std::vector<std::string> Command::FullNames() const {
   std::vector<std::string> names{FullName()};
-  if (!Alias.empty()) names.push_back(TrimSpace(Namespace + " " + Alias));
+  if (!Alias.empty()) names.emplace_back(TrimASCIISpace(Namespace + " " + Alias));
   return names;
 }
 

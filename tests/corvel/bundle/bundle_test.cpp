@@ -335,6 +335,19 @@ TEST(Bundler, RootOutsideTheWorkingDirectoryReadsOnlyBelowItsOwnFolder) {
   EXPECT_TRUE(BundleLocalFile("api/openapi.yaml").value_or(std::nullopt).has_value());
 }
 
+// At the nesting bound, a collection that stands where a key should is refused
+// as a key; one in any other place as nesting too deep.
+TEST(Bundler, CollectionPastTheBoundIsRefusedAsAKeyFirst) {
+  const std::string outer(kMaxDepth - 1, '[');
+  const auto asKey = ReadYaml(outer + "{[x]: y}");
+  ASSERT_FALSE(asKey);
+  EXPECT_EQ(asKey.error().message, "a mapping key is not a scalar");
+  const auto asValue = ReadYaml(outer + "{x: [y]}");
+  ASSERT_FALSE(asValue);
+  EXPECT_EQ(asValue.error().message, "nested deeper than 1000 levels");
+  EXPECT_TRUE(ReadYaml(outer + "{x: y}" + std::string(kMaxDepth - 1, ']')));
+}
+
 TEST(Bundler, DeepNestingIsRefusedNotFollowed) {
   const std::string deep = std::string(300000, '[');
   EXPECT_FALSE(ReadYaml(deep));
