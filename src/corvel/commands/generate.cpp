@@ -62,18 +62,12 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
                                 {{"NAME", BoldBlue(sdkName)}, {"PLATFORM", BoldBlue(chosenPlatform->displayName)}}),
                         locale);
 
-  vantle::plugin::PluginContext& ctx = context;
-  // The clients share the user's token: one expiry costs one refresh.
-  const api::SharedRefresh refresh([&ctx] { return ctx.RefreshUAAToken(); });
-  const std::string apiEndpoint = context.APIEndpoint();
-  const std::string org = context.CurrentOrg().Name;
-  const std::string token = context.UAAToken();
-  const std::unique_ptr<api::Corvel> generator = factory.NewCorvel(apiEndpoint, org, token, refresh.ForClient());
-  const std::unique_ptr<api::OpenAPIValidator> validator =
-      factory.NewOpenAPIValidator(apiEndpoint, org, token, refresh.ForClient());
+  const LoginClients clients(context, factory);
+  const std::unique_ptr<api::Corvel> generator = clients.NewGenerator();
+  const std::unique_ptr<api::OpenAPIValidator> validator = clients.NewValidator();
 
   ResolvedDocument document = ResolveDocument(
-      *locationKind, documentLocation, {ui, context, factory, *validator, refresh, apiEndpoint, token});
+      *locationKind, documentLocation, {ui, context, clients, *validator});
   const vantle::Result<models::CorvelResponse> submitted = std::visit(
       Overloaded{
           [&](DocumentUpload& upload) {

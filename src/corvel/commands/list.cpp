@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "corvel/commands/command_failure.hpp"
+#include "corvel/commands/login_clients.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "corvel/utils/command_outcome.hpp"
 #include "hostlib/terminal/color.hpp"
@@ -22,17 +23,11 @@ void List::Run(const vantle::cli::Context& cliContext) {
   // No argument lists the current space; one names another space.
   if (args.size() >= 2) utils::FailWithUsage(cliContext, ui);
 
-  vantle::plugin::PluginContext& ctx = context;
   // The two clients check applications at once and may both find the token
   // expired: one refresh serves both.
-  const api::SharedRefresh refresh([&ctx] { return ctx.RefreshUAAToken(); });
-  const std::string apiEndpoint = context.APIEndpoint();
-  const std::string org = context.CurrentOrg().Name;
-  const std::string token = context.UAAToken();
-  const std::unique_ptr<api::OpenAPIValidator> validator =
-      factory.NewOpenAPIValidator(apiEndpoint, org, token, refresh.ForClient());
-  const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry =
-      factory.NewCloudFoundryAPI(apiEndpoint, *validator, token, refresh.ForClient());
+  const LoginClients clients(context, factory);
+  const std::unique_ptr<api::OpenAPIValidator> validator = clients.NewValidator();
+  const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry = clients.NewCloudFoundry(*validator);
 
   std::string spaceGUID;
   std::string spaceName;
@@ -43,7 +38,7 @@ void List::Run(const vantle::cli::Context& cliContext) {
   } else {
     spaceName = args[0];
     const vantle::Result<std::string> guid =
-        cloudFoundry->GetSpaceGUIDFromUserGUID(apiEndpoint, spaceName, context.UserGUID(), org);
+        cloudFoundry->GetSpaceGUIDFromUserGUID(clients.apiEndpoint, spaceName, context.UserGUID(), clients.org);
     if (!guid) FailCommand(ui, guid.error().message);
     spaceGUID = *guid;
   }

@@ -17,14 +17,13 @@ ResolvedDocument ResolveDocument(LocationKind kind, const std::string& argument,
     case LocationKind::AppName: {
       // Read only here: the current space is no concern of the other kinds.
       const std::string spaceGUID = services.context.CurrentSpace().GUID;
-      const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry = services.factory.NewCloudFoundryAPI(
-          services.apiEndpoint, services.validator, services.token, services.refresh.ForClient());
+      const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry = services.clients.NewCloudFoundry(services.validator);
       vantle::Result<std::string> url = cloudFoundry->GetAppsOpenAPIURL(argument, spaceGUID);
       if (!url) FailCommand(services.ui, url.error().message);
       return DocumentURL{std::move(*url)};
     }
     case LocationKind::LocalHost:
-      return BundledServedDocument(services.ui, argument, services.factory.transport());
+      return BundledServedDocument(services.ui, argument, services.clients.factory.transport());
   }
   std::unreachable();
 }

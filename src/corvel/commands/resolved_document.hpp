@@ -8,9 +8,8 @@
 #include <string>
 #include <variant>
 
-#include "corvel/api/client_factory.hpp"
 #include "corvel/api/openapi_validator.hpp"
-#include "corvel/api/token_wrapper.hpp"
+#include "corvel/commands/login_clients.hpp"
 #include "corvel/commands/vocabulary.hpp"
 #include "corvel/utils/local_fetch.hpp"
 #include "hostlib/plugin/plugin_context.hpp"
@@ -40,15 +39,12 @@ struct Overloaded : Handlers... {
 };
 
 // What finding a document may need: the app lookup asks the Cloud Foundry API
-// with the command's validator and the user's token.
+// with the command's clients and validator.
 struct DocumentServices {
   vantle::terminal::UI& ui;
   vantle::plugin::PluginContext& context;
-  api::ClientFactory& factory;
+  const LoginClients& clients;
   api::OpenAPIValidator& validator;
-  const api::SharedRefresh& refresh;
-  std::string apiEndpoint;
-  std::string token;
 };
 
 // The document that `argument` names for the location `kind`. A document that

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "corvel/commands/command_failure.hpp"
+#include "corvel/commands/login_clients.hpp"
 #include "corvel/commands/resolved_document.hpp"
 #include "corvel/commands/vocabulary.hpp"
 #include "corvel/i18n/translate.hpp"
@@ -43,20 +44,14 @@ void Validate::Run(const vantle::cli::Context& cliContext) {
 
   utils::UISpinnerStart(ui, " ", locale);
 
-  vantle::plugin::PluginContext& ctx = context;
-  // The clients share the user's token: one expiry costs one refresh.
-  const api::SharedRefresh refresh([&ctx] { return ctx.RefreshUAAToken(); });
-  const std::string apiEndpoint = context.APIEndpoint();
-  const std::string org = context.CurrentOrg().Name;
-  const std::string token = context.UAAToken();
-  const std::unique_ptr<api::OpenAPIValidator> validator =
-      factory.NewOpenAPIValidator(apiEndpoint, org, token, refresh.ForClient());
+  const LoginClients clients(context, factory);
+  const std::unique_ptr<api::OpenAPIValidator> validator = clients.NewValidator();
 
   const std::string shown = vantle::terminal::BoldBlue(ValidationDisplayForm(argument));
   utils::UISpinnerStart(ui, i18n::T("ValidationSpinnerMessage_URL", {{"URL", shown}}), locale);
 
   ResolvedDocument document =
-      ResolveDocument(*locationKind, argument, {ui, context, factory, *validator, refresh, apiEndpoint, token});
+      ResolveDocument(*locationKind, argument, {ui, context, clients, *validator});
   const api::ValidationOutcome outcome = std::visit(
       Overloaded{
           [&](DocumentUpload& upload) {

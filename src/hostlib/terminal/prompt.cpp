@@ -61,8 +61,8 @@ std::string Prompt::ValueQuestion(const DestinationRef& dest) const {
   return message;
 }
 
-Status Prompt::ResolveValue(const DestinationRef& dest) {
-  const std::string question = ValueQuestion(dest);
+Status Prompt::AskUntilAccepted(const std::string& question, const std::function<Status(const std::string&)>& take,
+                                const std::function<std::string(const Error&)>& hint) {
   while (true) {
     const auto answer = read(question);
     if (!answer) return std::unexpected(answer.error());
@@ -71,13 +71,22 @@ Status Prompt::ResolveValue(const DestinationRef& dest) {
     if (answer->empty()) {
       if (options.Required) outcome = std::unexpected(ErrInputEmpty);
     } else {
-      if (options.ValidateFunc) outcome = options.ValidateFunc(*answer);
-      if (outcome) outcome = ConvertAnswer(*answer, dest);
+      outcome = take(*answer);
     }
 
     if (outcome || options.NoLoop) return outcome;
-    Hint(HintFor(outcome.error()));
+    Hint(hint(outcome.error()));
   }
+}
+
+Status Prompt::ResolveValue(const DestinationRef& dest) {
+  const auto take = [&](const std::string& answer) -> Status {
+    if (options.ValidateFunc) {
+      if (Status valid = options.ValidateFunc(answer); !valid) return valid;
+    }
+    return ConvertAnswer(answer, dest);
+  };
+  return AskUntilAccepted(ValueQuestion(dest), take, HintFor);
 }
 
 std::string Prompt::ChoiceQuestion(const std::string& current) const {
@@ -95,25 +104,20 @@ std::string Prompt::ChoiceQuestion(const std::string& current) const {
 }
 
 Status Prompt::ResolveChoice(std::string& dest) {
-  const std::string question = ChoiceQuestion(dest);
-  while (true) {
-    const auto answer = read(question);
-    if (!answer) return std::unexpected(answer.error());
-
-    Status outcome;
-    if (answer->empty()) {
-      if (options.Required) outcome = std::unexpected(ErrInputEmpty);
-    } else if (const auto number = ParseChoiceNumber(*answer); !number) {
-      outcome = std::unexpected(ErrInputNotNumber);
-    } else if (*number < 1 || static_cast<unsigned long long>(*number) > choices.size()) {
-      outcome = std::unexpected(ErrInputOutOfRange);
-    } else {
-      dest = choices[static_cast<std::size_t>(*number - 1)];
+  const auto take = [&](const std::string& answer) -> Status {
+    const auto number = ParseChoiceNumber(answer);
+    if (!number) return std::unexpected(ErrInputNotNumber);
+    if (*number < 1 || static_cast<unsigned long long>(*number) > choices.size()) {
+      return std::unexpected(ErrInputOutOfRange);
     }
-
-    if (outcome || options.NoLoop) return outcome;
-    Hint(i18n::T("Please enter a number between 1 to {{.Count}}.", {{"Count", std::to_string(choices.size())}}));
-  }
+    dest = choices[static_cast<std::size_t>(*number - 1)];
+    return {};
+  };
+  // Every refusal of a choice gets the same hint: the range to choose from.
+  const auto hint = [&](const Error&) {
+    return i18n::T("Please enter a number between 1 to {{.Count}}.", {{"Count", std::to_string(choices.size())}});
+  };
+  return AskUntilAccepted(ChoiceQuestion(dest), take, hint);
 }
 
 Result<std::string> Prompt::read(const std::string& question) {

@@ -48,6 +48,11 @@ class Prompt {
   Status ResolveChoice(std::string& dest);
   std::string ValueQuestion(const DestinationRef& dest) const;
   std::string ChoiceQuestion(const std::string& current) const;
+  // Asks `question` until `take` accepts an answer (an empty answer is refused
+  // when the prompt is required), or once when the prompt does not loop. After
+  // a refusal the user sees `hint` of its error before the question comes again.
+  Status AskUntilAccepted(const std::string& question, const std::function<Status(const std::string&)>& take,
+                          const std::function<std::string(const Error&)>& hint);
   Result<std::string> read(const std::string& question);
   void Hint(const std::string& text);
 };

@@ -1,0 +1,24 @@
+#include "corvel/commands/login_clients.hpp"
+
+namespace corvel::commands {
+
+LoginClients::LoginClients(vantle::plugin::PluginContext& context, api::ClientFactory& clientFactory)
+    : factory(clientFactory),
+      refresh([&context] { return context.RefreshUAAToken(); }),
+      apiEndpoint(context.APIEndpoint()),
+      org(context.CurrentOrg().Name),
+      token(context.UAAToken()) {}
+
+std::unique_ptr<api::OpenAPIValidator> LoginClients::NewValidator() const {
+  return factory.NewOpenAPIValidator(apiEndpoint, org, token, refresh.ForClient());
+}
+
+std::unique_ptr<api::Corvel> LoginClients::NewGenerator() const {
+  return factory.NewCorvel(apiEndpoint, org, token, refresh.ForClient());
+}
+
+std::unique_ptr<api::CloudFoundryAPI> LoginClients::NewCloudFoundry(api::OpenAPIValidator& validator) const {
+  return factory.NewCloudFoundryAPI(apiEndpoint, validator, token, refresh.ForClient());
+}
+
+}  // namespace corvel::commands
