@@ -32,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       parts.size() > 2 ? std::vector<std::string_view>(parts.begin() + 2, parts.end())
                        : std::vector<std::string_view>{});
   const auto refresh = corvel::fuzz::Refresh(choice % 2 == 0);
-  auto validator = corvel::api::NewOpenAPIValidator(transport, part(0), "org", "bearer token", refresh);
-  auto client = corvel::api::NewCloudFoundryAPI(transport, part(0), *validator, "bearer token", refresh);
+  const corvel::api::ClientSettings settings = corvel::fuzz::Settings();
+  auto validator = corvel::api::NewOpenAPIValidator(transport, part(0), "org", "bearer token", refresh, settings);
+  auto client = corvel::api::NewCloudFoundryAPI(transport, part(0), *validator, "bearer token", refresh, settings);
 
   switch (choice / 2) {
     case 0:

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        : std::vector<std::string_view>{});
   auto client = corvel::api::NewCorvel(transport, part(0), part(1), "bearer token",
                                        corvel::fuzz::Refresh(choice % 2 == 0),
-                                       corvel::api::ClientSettings{.pauseUnit = std::chrono::nanoseconds(0)});
+                                       corvel::fuzz::Settings());
 
   const auto submitted = choice / 2 == 0
                              ? client->GenerateSDKFromOpenAPIURL(part(2), part(3), "go")

@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input = corvel::fuzz::AsText(data, size);
 
   CheckWritesWhatItReads(input, VTConfigData());
-  CheckWritesWhatItReads(input, VTConfigData::WithDefaultRepository());
+  CheckWritesWhatItReads(input, VTConfigData::WithDefaultRepository("https://plugins.vantle.example"));
   CheckWritesWhatItReads(input, CFConfigData());
-  CheckWritesWhatItReads(input, CFConfigData::WithDefaultRepository());
+  CheckWritesWhatItReads(input, CFConfigData::WithDefaultRepository("https://plugins.cf-community.example"));
 
   // The getters decode the stored access tokens on every call; any text may be stored.
   VTConfigData vt;

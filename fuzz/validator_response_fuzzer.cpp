@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       parts.size() > 3 ? std::vector<std::string_view>(parts.begin() + 3, parts.end())
                        : std::vector<std::string_view>{});
   auto validator = corvel::api::NewOpenAPIValidator(transport, part(0), part(1), "bearer token",
-                                                    corvel::fuzz::Refresh(choice % 2 == 0));
+                                                    corvel::fuzz::Refresh(choice % 2 == 0), corvel::fuzz::Settings());
   switch (choice / 2) {
     case 0: {
       const auto outcome = validator->ValidateOpenAPIDefinitionFromURL(part(2));

@@ -1,5 +1,6 @@
 #include "support/service_setup.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,6 +25,21 @@ void PrepareServiceClients() {
 corvel::api::RefreshFunc Refresh(bool succeeds) {
   if (succeeds) return [] { return vantle::Result<std::string>("bearer refreshed-token"); };
   return [] { return vantle::Result<std::string>(vantle::Fail("refresh refused")); };
+}
+
+corvel::api::ClientSettings Settings() {
+  return corvel::api::ClientSettings{
+      .endpoints =
+          {
+              .platformDomain = "vantle.example",
+              .serviceProductionURL = "https://devservice.us-south.vantle.example",
+              .serviceStagingURL = "https://devservice-staging.vantle.example",
+              .serviceDevelopmentURL = "https://devservice-dev.vantle.example",
+              .cloudFoundryProductionURL = "https://cf.ng.vantle.example",
+              .cloudFoundryStagingURL = "https://cf.stage1.ng.vantle.example",
+          },
+      .pauseUnit = std::chrono::nanoseconds(0),
+  };
 }
 
 }  // namespace corvel::fuzz
