@@ -17,15 +17,13 @@ namespace vantle::configuration {
 // A boolean gives "true" or "false", a number its shortest exact decimal text
 // (never in exponent form), a string itself, null the empty string.
 std::optional<std::string> ConvertToString(const nlohmann::json& value);
-// A boolean, or a string that ParseBool accepts.
+// A boolean, or a string that ParseBool (hostlib/common/bool_word.hpp) accepts.
 std::optional<bool> ConvertToBool(const nlohmann::json& value);
 // A number with its fraction dropped (when it fits), or a string that ParseInt accepts.
 std::optional<std::int64_t> ConvertToInt(const nlohmann::json& value);
 // A number, or a string that ParseFloat accepts.
 std::optional<double> ConvertToFloat(const nlohmann::json& value);
 
-// "1", "t", "T", "TRUE", "true", "True" and their "0"/"f"/"false" counterparts.
-using vantle::ParseBool;
 // A signed 64-bit integer with an optional sign; "0x"/"0X" is hexadecimal, a
 // leading "0" octal, anything else decimal. Overflow fails.
 std::optional<std::int64_t> ParseInt(std::string_view text);

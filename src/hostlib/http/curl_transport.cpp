@@ -169,13 +169,13 @@ std::optional<std::string> LimitReason(const Transfer& transfer, const Request& 
 class CurlTransport final : public Transport {
  public:
   explicit CurlTransport(TransportOptions options)
-      : options_(std::move(options)), engine_(std::max(options_.maxInFlight, 1)) {}
+      : options_(std::move(options)), engine_(options_.maxInFlight) {}
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
 
   Result<Response> Send(const Request& request) override { return SendToSink(request, nullptr); }
   Result<Response> SendToSink(const Request& request, const BodySink& sink) override;
-  int RequestsAtOnce() const override { return std::max(options_.maxInFlight, 1); }
+  int RequestsAtOnce() const override { return engine_.MaxInFlight(); }
 
  private:
   Status Prepare(Transfer& transfer, const Request& request, const std::string& method);

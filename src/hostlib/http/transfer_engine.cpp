@@ -2,7 +2,7 @@
 
 namespace vantle::http {
 
-TransferEngine::TransferEngine(int maxInFlight) : maxInFlight_(maxInFlight) {}
+TransferEngine::TransferEngine(int maxInFlight) : maxInFlight_(maxInFlight < 1 ? 1 : maxInFlight) {}
 
 TransferEngine::~TransferEngine() {
   {

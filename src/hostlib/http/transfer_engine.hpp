@@ -29,6 +29,9 @@ class TransferEngine {
   // engine could not start.
   bool Run(Transfer& transfer);
 
+  // Transfers on the wire at once, at least one.
+  int MaxInFlight() const { return maxInFlight_; }
+
  private:
   void Loop();
 

@@ -31,7 +31,9 @@ Error EscapeError(std::string_view text, std::size_t at) {
 
 // Checks that every "%" starts a valid escape.
 std::optional<Error> CheckEscapes(std::string_view text) {
-  if (const auto decoded = PercentDecode(text); !decoded) return EscapeError(text, decoded.error());
+  for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 3)) {
+    if (!EscapeAt(text, at)) return EscapeError(text, at);
+  }
   return std::nullopt;
 }
 
