@@ -4,6 +4,10 @@
 # the compiler checks would then fail to link, as GCC's block callback exists
 # only in the fuzz runtime.
 
+# Included before the project's own CMakeLists.txt gets to it: the target below
+# compiles through the cache too.
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/CompilerCache.cmake)
+
 # Programs that are not harnesses (the build's own tools) get callbacks that do
 # nothing; harnesses get the bridge to libFuzzer instead (fuzz/CMakeLists.txt).
 add_library(corvel_coverage_fallback STATIC ${CMAKE_CURRENT_LIST_DIR}/support/coverage_fallback.cpp)

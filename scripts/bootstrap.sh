@@ -13,7 +13,7 @@ set -euo pipefail
 
 preset="${1:-default}"
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config ccache
   libcurl4-openssl-dev nlohmann-json3-dev libyaml-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev libbrotli-dev
   zip unzip openssl curl hyperfine time
@@ -83,6 +83,13 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   fi
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# Every preset compiles through ccache (cmake/CompilerCache.cmake) into the
+# user's cache, which must hold all of them at once for a second clone, CI's,
+# to compile nothing again: about 2 GiB with compression. ccache's default
+# bound (5 GiB) is raised to 8 GiB; a bound the user set stays.
+if ccache --show-config 2>/dev/null | grep -q '^(default) max_size'; then
+  ccache --max-size 8G >/dev/null
 fi
 if [[ "$preset" == arm64 ]]; then
   register_emulator

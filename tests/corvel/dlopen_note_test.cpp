@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/temp_dir.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -51,7 +52,8 @@ std::vector<Note> SectionNotes(const std::string& image, const std::string& name
 }
 
 TEST(DlopenNote, EachExecutableDeclaresLibcurlAndLibzip) {
-  for (const char* executable : {CORVEL_BINARY, CORVEL_LOCAL_BINARY}) {
+  for (const char* variable : {"CORVEL_BINARY", "CORVEL_LOCAL_BINARY"}) {
+    const std::filesystem::path executable = corvel::testing::PathFromEnvironment(variable);
     std::set<std::string> sonames;
     for (const Note& note : SectionNotes(corvel::testing::ReadFile(executable), ".note.dlopen")) {
       EXPECT_EQ(note.owner, "FDO");

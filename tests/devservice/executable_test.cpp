@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -41,8 +42,8 @@ int ExitStatus(pid_t pid) {
 }
 
 TEST(Executable, PrintsItsPortServesAndStopsOnSigterm) {
-  const std::string fixture = std::string(CORVEL_SOURCE_EXAMPLES) + "/fixture.json";
-  Child child = Spawn({CORVEL_DEVSERVICE_BINARY, "--fixture", fixture, "--port", "0"});
+  const std::string fixture = corvel::testing::SourcePath("examples/fixture.json").string();
+  Child child = Spawn({corvel::testing::PathFromEnvironment("CORVEL_DEVSERVICE_BINARY").string(), "--fixture", fixture, "--port", "0"});
   ASSERT_GT(child.pid, 0);
   ASSERT_NE(child.out, nullptr);
   char line[32] = {};
@@ -61,7 +62,7 @@ TEST(Executable, PrintsItsPortServesAndStopsOnSigterm) {
 }
 
 TEST(Executable, RefusesAFixtureItCannotRead) {
-  Child child = Spawn({CORVEL_DEVSERVICE_BINARY, "--fixture", "/nonexistent/world.json", "--port", "0"});
+  Child child = Spawn({corvel::testing::PathFromEnvironment("CORVEL_DEVSERVICE_BINARY").string(), "--fixture", "/nonexistent/world.json", "--port", "0"});
   ASSERT_GT(child.pid, 0);
   EXPECT_EQ(ExitStatus(child.pid), 1);
   std::fclose(child.out);

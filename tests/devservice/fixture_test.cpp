@@ -8,6 +8,7 @@
 #include "openapi_validator.hpp"
 #include "options.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_paths.hpp"
 
 namespace corvel::devservice {
 namespace {
@@ -59,7 +60,7 @@ TEST(Fixture, ReadsDocumentsRelativeToItsOwnFolder) {
 
 // The demo and the end-to-end tests rely on what the example world holds.
 TEST(Fixture, TheExampleWorldHoldsWhatTheDemoShows) {
-  const auto fixture = LoadFixture(std::filesystem::path(CORVEL_SOURCE_EXAMPLES) / "fixture.json");
+  const auto fixture = LoadFixture(corvel::testing::SourcePath("examples/fixture.json"));
   ASSERT_TRUE(fixture) << fixture.error().message;
   ASSERT_FALSE(fixture->orgs.empty());
   EXPECT_EQ(fixture->orgs[0].name, "demo-org");

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "fixture.hpp"
+#include "support/test_paths.hpp"
 
 namespace corvel::devservice::testing {
 namespace {
@@ -38,7 +39,7 @@ Json Answer::JsonBody() const {
 }
 
 StandIn::StandIn(const std::string& fixtureJson, ServerSettings settings) {
-  auto fixture = ParseFixture(fixtureJson, CORVEL_SOURCE_EXAMPLES);
+  auto fixture = ParseFixture(fixtureJson, corvel::testing::SourcePath("examples").string());
   if (!fixture) throw std::runtime_error(fixture.error().message);
   settings.port = 0;
   auto server = Server::Start(std::move(*fixture), settings);

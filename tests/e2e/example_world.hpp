@@ -16,6 +16,7 @@
 #include "e2e/login_state.hpp"
 #include "server.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_paths.hpp"
 
 namespace corvel::e2e {
 
@@ -27,7 +28,7 @@ std::string LocalURL(const std::string& host);
 
 // The example world's ids and tokens.
 struct ExampleWorld {
-  static std::filesystem::path Examples() { return CORVEL_EXAMPLES_DIR; }
+  static std::filesystem::path Examples() { return corvel::testing::SourcePath("examples"); }
   static std::string AccessToken();  // the fixture's token, without scheme
   static constexpr const char* kOrgGUID = "3f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0";
   static constexpr const char* kDevSpaceGUID = "0e1d2c3b-dev0-4000-8000-000000000001";
@@ -62,7 +63,7 @@ class E2ETest : public ::testing::Test {
   corvel::testing::TempDir home_;
   corvel::testing::TempDir work_;
   // The executable Corvel runs, and variables it adds to the child's environment.
-  std::string program_ = CORVEL_LOCAL_BINARY;
+  std::string program_ = corvel::testing::PathFromEnvironment("CORVEL_LOCAL_BINARY").string();
   std::map<std::string, std::string> extraEnvironment_;
 
  private:

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "e2e/example_world.hpp"
+#include "support/test_paths.hpp"
 
 namespace corvel::e2e {
 namespace {
@@ -34,9 +35,9 @@ class MissingLibraryE2ETest : public E2ETest {
   void Hide(const std::string& soname) {
 #ifdef CORVEL_SANITIZER_RUNTIME
     // A sanitizer build wants its runtime loaded before any other library.
-    extraEnvironment_["LD_PRELOAD"] = std::string(CORVEL_SANITIZER_RUNTIME) + ":" + CORVEL_LIBRARY_HIDER;
+    extraEnvironment_["LD_PRELOAD"] = std::string(CORVEL_SANITIZER_RUNTIME) + ":" + corvel::testing::PathFromEnvironment("CORVEL_LIBRARY_HIDER").string();
 #else
-    extraEnvironment_["LD_PRELOAD"] = CORVEL_LIBRARY_HIDER;
+    extraEnvironment_["LD_PRELOAD"] = corvel::testing::PathFromEnvironment("CORVEL_LIBRARY_HIDER").string();
 #endif
     extraEnvironment_["CORVEL_HIDDEN_LIBRARIES"] = soname;
   }

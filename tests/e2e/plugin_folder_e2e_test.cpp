@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "e2e/example_world.hpp"
+#include "support/test_paths.hpp"
 
 namespace corvel::e2e {
 namespace {
@@ -19,7 +20,7 @@ class PluginFolderE2ETest : public E2ETest {
     CopyExampleDocuments();
     const fs::path folder = Home() / ".vantle" / "plugins" / "corvel";
     fs::create_directories(folder);
-    fs::copy_file(CORVEL_LOCAL_BINARY, folder / "corvel-local");
+    fs::copy_file(corvel::testing::PathFromEnvironment("CORVEL_LOCAL_BINARY"), folder / "corvel-local");
     program_ = (folder / "corvel-local").string();
   }
 };

@@ -22,6 +22,7 @@
 #include "e2e/background_process.hpp"
 #include "robustness/single_use_world.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_paths.hpp"
 
 namespace corvel::e2e {
 namespace {
@@ -43,7 +44,7 @@ class RefreshFaultsTest : public SingleUseWorldTest {
 
   std::unique_ptr<BackgroundProcess> StartCorvel(const std::vector<std::string>& args,
                                                  std::optional<off_t> fileSizeLimit = std::nullopt) const {
-    return std::make_unique<BackgroundProcess>(CORVEL_LOCAL_BINARY, args, Environment(), work_.str(), fileSizeLimit);
+    return std::make_unique<BackgroundProcess>(corvel::testing::PathFromEnvironment("CORVEL_LOCAL_BINARY").string(), args, Environment(), work_.str(), fileSizeLimit);
   }
 
   // Temporary files beside the Cloud Foundry file.

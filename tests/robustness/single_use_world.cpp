@@ -4,6 +4,7 @@
 
 #include "e2e/example_world.hpp"
 #include "fixture.hpp"
+#include "support/test_paths.hpp"
 
 namespace corvel::e2e {
 
@@ -53,7 +54,7 @@ std::map<std::string, std::string> SingleUseWorldTest::Environment() const {
 }
 
 ProcessOutcome SingleUseWorldTest::Corvel(const std::vector<std::string>& args) const {
-  return RunProcess(CORVEL_LOCAL_BINARY, args, Environment(), work_.str());
+  return RunProcess(corvel::testing::PathFromEnvironment("CORVEL_LOCAL_BINARY").string(), args, Environment(), work_.str());
 }
 
 json SingleUseWorldTest::StoredCF() const { return json::parse(ReadFile(CFFile())); }

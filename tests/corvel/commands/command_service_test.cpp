@@ -15,6 +15,7 @@
 #include "hostlib/common/exit_request.hpp"
 #include "hostlib/plugin/run.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_paths.hpp"
 
 namespace corvel::commands {
 namespace {
@@ -34,7 +35,7 @@ struct Outcome {
 };
 
 std::string World(const nlohmann::json& overrides = nlohmann::json::array()) {
-  nlohmann::json world = nlohmann::json::parse(ReadFile(fs::path(CORVEL_COMMANDS_FIXTURES) / "world.json"));
+  nlohmann::json world = nlohmann::json::parse(ReadFile(corvel::testing::SourcePath("tests/corvel/commands/fixtures/world.json")));
   world["overrides"] = overrides;
   return world.dump();
 }
@@ -44,7 +45,7 @@ std::string World(const nlohmann::json& overrides = nlohmann::json::array()) {
 class CommandServiceTest : public corvel::testing::EnglishFixture {
  protected:
   explicit CommandServiceTest(const nlohmann::json& overrides = nlohmann::json::array())
-      : service_(World(overrides), CORVEL_EXAMPLES_DIR), factory_(service_.Settings()) {}
+      : service_(World(overrides), corvel::testing::SourcePath("examples").string()), factory_(service_.Settings()) {}
 
   void SetUp() override {
     EnglishFixture::SetUp();
@@ -55,8 +56,8 @@ class CommandServiceTest : public corvel::testing::EnglishFixture {
     context_.userGUID = "user-1";
     oldCwd_ = fs::current_path();
     fs::current_path(dir_.path());
-    fs::copy_file(fs::path(CORVEL_EXAMPLES_DIR) / "petstore.yaml", "petstore.yaml");
-    fs::copy_file(fs::path(CORVEL_EXAMPLES_DIR) / "invalid.yaml", "invalid.yaml");
+    fs::copy_file(corvel::testing::SourcePath("examples") / "petstore.yaml", "petstore.yaml");
+    fs::copy_file(corvel::testing::SourcePath("examples") / "invalid.yaml", "invalid.yaml");
   }
   void TearDown() override {
     fs::current_path(oldCwd_);

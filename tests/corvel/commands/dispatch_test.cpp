@@ -12,6 +12,7 @@
 #include "hostlib/plugin/run.hpp"
 #include "hostlib/trace/program_logger.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_paths.hpp"
 
 namespace corvel::commands {
 namespace {
@@ -39,8 +40,8 @@ struct Outcome {
 class DispatchTest : public corvel::testing::EnglishFixture {
  protected:
   DispatchTest()
-      : service_(corvel::testing::ReadFile(std::string(CORVEL_COMMANDS_FIXTURES) + "/world.json"),
-                 CORVEL_EXAMPLES_DIR),
+      : service_(corvel::testing::ReadFile(corvel::testing::SourcePath("tests/corvel/commands/fixtures/world.json")),
+                 corvel::testing::SourcePath("examples").string()),
         factory_(service_.Settings()) {
     context_.apiEndpoint = service_.APIEndpoint();
     context_.userGUID = "user-1";

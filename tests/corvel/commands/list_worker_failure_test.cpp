@@ -19,6 +19,7 @@
 #include "hostlib/common/exit_request.hpp"
 #include "hostlib/plugin/run.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_paths.hpp"
 
 namespace corvel::commands {
 namespace {
@@ -43,13 +44,13 @@ struct Outcome {
 // requests matching `refusedPath`.
 Outcome ListWithRefusedToken(const std::string& refusedPath, int& refreshes) {
   auto world = nlohmann::json::parse(
-      corvel::testing::ReadFile(std::filesystem::path(CORVEL_COMMANDS_FIXTURES) / "world.json"));
+      corvel::testing::ReadFile(corvel::testing::SourcePath("tests/corvel/commands/fixtures/world.json")));
   world["overrides"] = {{{"method", "GET"},
                          {"service", "cf"},
                          {"path", refusedPath},
                          {"status", 401},
                          {"body", {{"description", "expired"}, {"error_code", "CF-InvalidAuthToken"}}}}};
-  corvel::testing::StandInService service(world.dump(), CORVEL_EXAMPLES_DIR);
+  corvel::testing::StandInService service(world.dump(), corvel::testing::SourcePath("examples").string());
   corvel::api::ClientFactory factory(service.Settings());
   UnsavableTokensContext context;
   context.apiEndpoint = service.APIEndpoint();

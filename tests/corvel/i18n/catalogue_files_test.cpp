@@ -13,13 +13,14 @@
 #include "corvel/i18n/assets.hpp"
 #include "hostlib/i18n/host_catalogue.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_paths.hpp"
 
 namespace corvel::i18n {
 namespace {
 
 using Catalogue = std::map<std::string, std::string>;
 
-const std::filesystem::path kResources = CORVEL_I18N_RESOURCES;
+std::filesystem::path Resources() { return corvel::testing::SourcePath("resources/i18n"); }
 
 const std::vector<std::string> kPluginLocales = {"de_DE", "en_US", "es_ES", "fr_FR",   "it_IT",  "ja_JA",
                                                  "ja_JP", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"};
@@ -27,7 +28,7 @@ const std::vector<std::string> kHostLocales = {"de_DE", "en_US", "es_ES", "fr_FR
                                                "ja_JA", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"};
 
 std::string FileText(const std::string& set, const std::string& locale) {
-  return corvel::testing::ReadFile(kResources / set / (locale + ".all.json"));
+  return corvel::testing::ReadFile(Resources() / set / (locale + ".all.json"));
 }
 
 // Reads one catalogue file, failing the test when its form is not the canonical one.

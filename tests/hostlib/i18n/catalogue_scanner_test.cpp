@@ -11,6 +11,7 @@
 
 #include "hostlib/i18n/catalogue.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_paths.hpp"
 
 namespace vantle::i18n {
 namespace {
@@ -80,7 +81,7 @@ TEST(CatalogueScannerTest, LeavesEverythingElseToTheParser) {
 
 TEST(CatalogueScannerTest, ReadsEveryShippedCatalogueAsTheParserDoes) {
   int files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(CORVEL_I18N_RESOURCES)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corvel::testing::SourcePath("resources/i18n"))) {
     if (!entry.path().string().ends_with(".all.json")) continue;
     SCOPED_TRACE(entry.path().string());
     const std::string text = corvel::testing::ReadFile(entry.path());
