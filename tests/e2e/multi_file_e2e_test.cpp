@@ -67,9 +67,13 @@ TEST_F(MultiFileE2ETest, ARefusedReferenceEndsTheRunBeforeAnythingIsSent) {
     std::string shown;   // the refusal's line
   };
   const Case cases[] = {
-      {"../../.docker/config.json", "$ref '../../.docker/config.json' leaves the folder of the document"},
+      {"../../.docker/config.json",
+       "$ref '../../.docker/config.json' leaves the folder of the document, " +
+           std::filesystem::canonical(Work()).string() +
+           " (references stay below the working directory when the document is below it, otherwise below the "
+           "document's own folder; run from a folder that holds both files to let it through)"},
       // Escape sequences that would erase the line and write over it show as text.
-      {"\\e[2K\\rOK.yaml", "$ref '\\x1b[2K\\rOK.yaml' names a missing file"},
+      {"\\e[2K\\rOK.yaml", "$ref '\\x1b[2K\\rOK.yaml' holds a control character"},
   };
   for (const Case& c : cases) {
     corvel::testing::WriteFile(Work() / "refused.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1'}\npaths:\n"

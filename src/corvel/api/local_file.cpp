@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -37,21 +38,23 @@ vantle::Result<std::string> ReadLocalFile(const std::string& path) {
   // A folder opens on POSIX and fails at the read; where it cannot be opened
   // at all it is reported the same way.
   if (file.get() < 0) return std::unexpected(SystemError(errno == EISDIR ? "read" : "open", path, errno));
-  // A regular file is read whole, whatever its size, into one buffer of that
-  // size: a document may be large. Anything else (a pipe, /dev/zero) has no
-  // size to go by and may never end, so it is read as far as a document taken
-  // from a local server may go. The room beside it takes the framing of a
-  // form when the file is uploaded, which then needs no second copy.
+  // A document goes as far as one taken from a local server may go. A regular
+  // file larger than that is refused by its size, before a byte is read (a
+  // 3 GB file would otherwise cost 3 GB of memory first); anything else (a
+  // pipe, /dev/zero) has no size to go by and may never end, so it is read up
+  // to the limit. The room beside it takes the framing of a form when the file
+  // is uploaded, which then needs no second copy.
   constexpr std::size_t kFormFramingRoom = 8192;
+  const std::size_t limit = utils::kMaxLocalDocumentBytes;
+  const std::string tooLarge = "read " + vantle::EscapeControls(path) + ": the file is ";
+  const std::string theLimit = "larger than the limit of " + std::to_string(limit) + " bytes (256 MiB)";
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return std::unexpected(SystemError("read", path, errno));
-  const std::size_t limit =
-      S_ISREG(info.st_mode) ? std::numeric_limits<std::size_t>::max() : utils::kMaxLocalDocumentBytes;
-  auto content = vantle::ReadUpTo(file.get(), limit, kFormFramingRoom);
-  if (!content && content.error().overLimit) {
-    return vantle::Fail("read " + vantle::EscapeControls(path) + ": the file is larger than the limit of " +
-                        std::to_string(limit) + " bytes (256 MiB)");
+  if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit) {
+    return vantle::Fail(tooLarge + std::to_string(info.st_size) + " bytes, " + theLimit);
   }
+  auto content = vantle::ReadUpTo(file.get(), limit, kFormFramingRoom);
+  if (!content && content.error().overLimit) return vantle::Fail(tooLarge + theLimit);
   if (!content) return std::unexpected(SystemError("read", path, content.error().error));
   return std::move(*content);
 }

@@ -14,6 +14,8 @@
 #include "corvel/bundle/openapi_kinds.hpp"
 #include "corvel/bundle/reference.hpp"
 #include "corvel/bundle/yaml_reader.hpp"
+#include "hostlib/common/display_text.hpp"
+#include "hostlib/common/utf8.hpp"
 #include "hostlib/platform/path_rules.hpp"
 
 namespace corvel::bundle {
@@ -132,7 +134,8 @@ class Bundler {
   };
 
   vantle::Error Refusal(const std::string& display, std::string_view ref, std::string_view reason) const {
-    return vantle::Error(display + ": $ref '" + std::string(ref) + "' " + std::string(reason));
+    // The reference is the document's text: quoted whole on one line.
+    return vantle::Error(display + ": $ref '" + vantle::EscapeQuoted(ref) + "' " + std::string(reason));
   }
   vantle::Error Refusal(std::string_view reason) const {
     if (following_.empty()) return vantle::Error(root_->address.display + ": " + std::string(reason));
@@ -377,6 +380,11 @@ class Bundler {
     if (referenceKind == ReferenceKind::Absolute) return done(Copy(node));
     if (referenceKind == ReferenceKind::SameDocument && inRoot) return done(Copy(node));
 
+    // What is checked and what is opened must be the same bytes: a file name
+    // ends at a NUL, so "secret.txt\0.yaml" would pass as YAML and open another file.
+    if (std::any_of(ref.begin(), ref.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+      return refused("holds a control character");
+    }
     auto parsed = ParseReference(ref);
     if (!parsed) return refused(parsed.error().message);
 
@@ -392,6 +400,12 @@ class Bundler {
     changed_ = true;
     followed = true;
 
+    if (target->address.format == DocumentFormat::Text) {
+      // A description or a code sample kept in its own file: its text goes
+      // where the reference is, whatever the place would otherwise hold.
+      if (!parsed->pointer.empty()) return refused("names a fragment of a file that is not YAML or JSON");
+      return done(Walk(*target, target->tree.root(), Kind::Data, at));
+    }
     const Node* value = FindPointer(target->tree.root(), parsed->pointer, text_, index_);
     if (value == nullptr) return refused("names a fragment that does not exist");
     if (target == root_.get()) return done(Pointing(node, PointerFragment(parsed->pointer)));
@@ -474,6 +488,11 @@ class Bundler {
     if (!text) return std::unexpected(text.error());
     if (auto charged = budget_.ChargeRead(text->size()); !charged) return std::unexpected(charged.error());
 
+    if (address.format == DocumentFormat::Text) {
+      auto tree = TextNode(*text);
+      if (!tree) return std::unexpected(tree.error());
+      return Keep(address, std::move(*tree));
+    }
     vantle::Result<NodeTree> tree = address.format == DocumentFormat::Json ? ReadJsonNodes(*text, budget_, text_)
                                                                             : ReadYamlNodes(*text, budget_, text_);
     if (!tree) {
@@ -481,11 +500,28 @@ class Bundler {
       return vantle::Fail("names a file that does not parse: " + tree.error().message);
     }
     if (!tree->root().IsObject()) return vantle::Fail("names a file that does not hold a mapping");
-    tree->nodes.shrink_to_fit();
-    auto document = std::make_unique<Document>(Document{address, std::move(*tree)});
+    return Keep(address, std::move(*tree));
+  }
+
+  const Document* Keep(const DocumentAddress& address, NodeTree tree) {
+    tree.nodes.shrink_to_fit();
+    auto document = std::make_unique<Document>(Document{address, std::move(tree)});
     const Document* stored = document.get();
     documents_[address.key] = std::move(document);
     return stored;
+  }
+
+  // The tree of a text file: one string, its whole text.
+  vantle::Result<NodeTree> TextNode(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t length = vantle::utf8::RuneLength(text, at);
+      if (length == 0) return vantle::Fail("names a file that is not UTF-8 text");
+      at += length;
+    }
+    if (auto charged = budget_.ChargeNodes(1); !charged) return std::unexpected(charged.error());
+    NodeTree tree;
+    tree.nodes.push_back(Node::Text(NodeType::String, text_.Add(text)));
+    return tree;
   }
 
   // Puts the placed components into their sections of the bundled root, in

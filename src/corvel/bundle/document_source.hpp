@@ -35,7 +35,8 @@ class DocumentSource {
   virtual vantle::Result<std::string> Read(const DocumentAddress& document, std::size_t budget) = 0;
 };
 
-// The format a name's extension gives: ".json" is JSON, anything else YAML.
+// The format a name's extension gives, in any case: ".json" is JSON, ".yaml"
+// and ".yml" YAML, anything else text.
 DocumentFormat FormatOfName(std::string_view name);
 
 // Whether the last element of a slash-separated path ends in ".yaml", ".yml"

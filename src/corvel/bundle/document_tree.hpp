@@ -17,7 +17,9 @@ namespace corvel::bundle {
 // Objects keep the key order of the text they were read from.
 using Tree = nlohmann::ordered_json;
 
-enum class DocumentFormat { Json, Yaml };
+// Text: a file of any other kind (a description in Markdown, a code sample),
+// whose whole text is the value of a reference to it.
+enum class DocumentFormat { Json, Yaml, Text };
 
 using vantle::json::AppendMember;
 using vantle::json::OpenNodes;

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "corvel/bundle/budget.hpp"
 #include "corvel/bundle/reference.hpp"
 #include "hostlib/common/bounded_read.hpp"
+#include "hostlib/common/display_text.hpp"
 #include "hostlib/common/path.hpp"
 #include "hostlib/common/system_reason.hpp"
 #include "hostlib/platform/directory_files.hpp"
@@ -22,6 +24,13 @@ std::optional<std::string> Below(const std::filesystem::path& folder, const std:
 }
 
 std::string CannotRead(int error) { return "names a file that cannot be read: " + vantle::SystemReason(error); }
+
+// The rule said whole, so that the user sees how to let the reference through.
+std::string Leaves(const std::filesystem::path& folder) {
+  return "leaves the folder of the document, " + vantle::EscapeQuoted(folder.string()) +
+         " (references stay below the working directory when the document is below it, otherwise below the "
+         "document's own folder; run from a folder that holds both files to let it through)";
+}
 
 }  // namespace
 
@@ -38,20 +47,19 @@ FileSource::FileSource(std::filesystem::path folder, BeneathResolution resolutio
 
 std::optional<std::string> FileSource::Refusal(const std::filesystem::path& path) const {
   const std::optional<std::string> below = Below(folder_, path);
-  if (!below) return "leaves the folder of the document";
+  if (!below) return Leaves(folder_);
   if (HasHiddenElement(*below)) return "names a hidden file or folder";
-  if (!HasDocumentExtension(*below)) return "names a file that is not .yaml, .yml or .json";
   return std::nullopt;
 }
 
 vantle::Result<OpenedBeneath> FileSource::Open(const std::filesystem::path& path) const {
   if (!folderFile_.valid()) return vantle::Fail(CannotRead(folderError_));
   const std::optional<std::string> below = Below(folder_, path);
-  if (!below) return vantle::Fail("leaves the folder of the document");
+  if (!below) return vantle::Fail(Leaves(folder_));
   auto opened = OpenBeneath(folderFile_.get(), folder_.string(), *below, resolution_);
   if (!opened) {
     switch (opened.error().reason) {
-      case BeneathFailure::Outside: return vantle::Fail("leaves the folder of the document");
+      case BeneathFailure::Outside: return vantle::Fail(Leaves(folder_));
       case BeneathFailure::Missing: return vantle::Fail("names a missing file");
       case BeneathFailure::NotAFile: return vantle::Fail("names something that is not a regular file");
       case BeneathFailure::System: return vantle::Fail(CannotRead(opened.error().error));
@@ -66,6 +74,9 @@ vantle::Result<OpenedBeneath> FileSource::Open(const std::filesystem::path& path
 vantle::Result<std::optional<DocumentAddress>> FileSource::Locate(const DocumentAddress& from, std::string_view path) {
   const std::optional<std::string> decoded = PercentDecode(path);
   if (!decoded || decoded->empty()) return vantle::Fail("names no file");
+  if (std::any_of(decoded->begin(), decoded->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+    return vantle::Fail("holds a control character");
+  }
   const std::filesystem::path written(*decoded);
   const std::filesystem::path lexical =
       (written.is_absolute() ? written : std::filesystem::path(from.key).parent_path() / written).lexically_normal();

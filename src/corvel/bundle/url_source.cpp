@@ -72,7 +72,6 @@ vantle::Result<std::optional<DocumentAddress>> UrlSource::Locate(const DocumentA
 
   std::string below;
   if (auto refused = OutsideFolder(*target, below)) return vantle::Fail(*refused);
-  if (!HasDocumentExtension(below)) return vantle::Fail("names a file that is not .yaml, .yml or .json");
   const DocumentFormat format = FormatOfName(below);
   return std::optional<DocumentAddress>(DocumentAddress{url, url, format});
 }

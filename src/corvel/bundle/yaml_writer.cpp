@@ -42,8 +42,11 @@ int AppendOutput(void* data, unsigned char* buffer, size_t size) {
   return static_cast<Output*>(data)->Append({reinterpret_cast<const char*>(buffer), size}) ? 1 : 0;
 }
 
+// libyaml asserts on a null value even when its length is 0, and an empty
+// view (an empty key, `description: ""`) may hold one.
 yaml_char_t* Chars(std::string_view text) {
-  return reinterpret_cast<yaml_char_t*>(const_cast<char*>(text.data()));
+  static char empty[] = "";
+  return reinterpret_cast<yaml_char_t*>(text.data() != nullptr ? const_cast<char*>(text.data()) : empty);
 }
 
 class Emitter : public TreeSink {

@@ -15,9 +15,7 @@ void AppendHexEscape(std::string& out, std::string_view prefix, unsigned value) 
   out += kHexDigits[value & 0xf];
 }
 
-}  // namespace
-
-std::string EscapeControls(std::string_view text) {
+std::string Escape(std::string_view text, bool keepLines) {
   std::string out;
   out.reserve(text.size());
   std::size_t at = 0;
@@ -31,6 +29,10 @@ std::string EscapeControls(std::string_view text) {
     }
     if (rune == '\r') {
       out += "\\r";
+    } else if (!keepLines && rune == '\n') {
+      out += "\\n";
+    } else if (!keepLines && rune == '\t') {
+      out += "\\t";
     } else if ((rune < 0x20 && rune != '\t' && rune != '\n') || rune == 0x7f) {
       AppendHexEscape(out, "\\x", rune);
     } else if (rune >= 0x80 && rune <= 0x9f) {
@@ -42,5 +44,11 @@ std::string EscapeControls(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string EscapeControls(std::string_view text) { return Escape(text, true); }
+
+std::string EscapeQuoted(std::string_view text) { return Escape(text, false); }
 
 }  // namespace vantle

@@ -14,4 +14,9 @@ namespace vantle {
 // move the cursor nor rewrite what the terminal already shows.
 std::string EscapeControls(std::string_view text);
 
+// As EscapeControls, and tab and line feed too ("\t", "\n"): for outside text
+// quoted inside one line of a message, which must stay one line, so that a
+// crafted value cannot print lines of its own below it.
+std::string EscapeQuoted(std::string_view text);
+
 }  // namespace vantle

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -33,6 +36,20 @@ TEST(ReadLocalFile, ReadsAPipeToItsEnd) {
   ASSERT_TRUE(content) << content.error().message;
   EXPECT_EQ(content->size(), document.size() * 1000);
   EXPECT_TRUE(content->starts_with(document));
+}
+
+TEST(ReadLocalFile, RefusesARegularFileLargerThanTheCapByItsSizeAlone) {
+  corvel::testing::TempDir dir;
+  const std::string path = (dir / "huge.yaml").string();
+  // Sparse: the size is there, the blocks are not, and nothing is read.
+  {
+    std::ofstream create(path);
+  }
+  std::filesystem::resize_file(path, (std::uintmax_t{256} << 20) + 1);
+  auto content = ReadLocalFile(path);
+  ASSERT_FALSE(content);
+  EXPECT_EQ(content.error().message,
+            "read " + path + ": the file is 268435457 bytes, larger than the limit of 268435456 bytes (256 MiB)");
 }
 
 TEST(ReadLocalFile, StopsAnEndlessDeviceAtTheCapNamingTheFile) {

@@ -148,7 +148,31 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"openapi":"3.0.3","info":{"title":"t","version":"1"},"paths":{"/a":{"get":{"responses":{
                        "default":{"$ref":"#/components/responses/Err"}}}}},
                        "components":{"responses":{"Err":{"description":"err","content":{"text/plain":{
-                         "schema":{"$ref":"#/x-s"}}}}}},"x-s":{"type":"string"}})"}),
+                         "schema":{"$ref":"#/x-s"}}}}}},"x-s":{"type":"string"}})"},
+        // The usual multi-file layout: long descriptions and code samples in
+        // files of their own, whose text takes the place of the reference.
+        BundleCase{"TextFilesBecomeTheirText",
+                   {{"openapi.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1', description: {$ref: docs/intro.md}}\n"
+                                     "paths:\n  /a: {$ref: 'paths/a.yaml'}\n"},
+                    {"docs/intro.md", "# Intro\n\nTwo lines, caf\xc3\xa9.\n"},
+                    {"paths/a.yaml", "get:\n  x-codeSamples:\n    - {lang: C#, source: {$ref: '../code/get.cs'}}\n"
+                                     "  responses: {'200': {$ref: 'Ok.YAML'}}\n"},
+                    {"paths/Ok.YAML", "description: ok\n"},
+                    {"code/get.cs", "var pets = client.Get();\n"}},
+                   "openapi.yaml",
+                   R"({"openapi":"3.0.3","info":{"title":"t","version":"1","description":"# Intro\n\nTwo lines, caf\u00e9.\n"},
+                       "paths":{"/a":{"get":{"x-codeSamples":[{"lang":"C#","source":"var pets = client.Get();\n"}],
+                         "responses":{"200":{"$ref":"#/components/responses/Ok"}}}}},
+                       "components":{"responses":{"Ok":{"description":"ok"}}}})"},
+        BundleCase{"EmptyStringsAndAWholeFileFragment",
+                   {{"openapi.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1', description: \"\"}\npaths: {}\n"
+                                     "components:\n  schemas:\n    A: {$ref: 'a.yaml#'}\n"
+                                     "    B: {type: string, default: '', enum: [\"\", x], x-empty: {\"\": ''}}\n"},
+                    {"a.yaml", "type: string\ndescription: ''\n"}},
+                   "openapi.yaml",
+                   R"({"openapi":"3.0.3","info":{"title":"t","version":"1","description":""},"paths":{},
+                       "components":{"schemas":{"A":{"type":"string","description":""},
+                         "B":{"type":"string","default":"","enum":["","x"],"x-empty":{"":""}}}}})"}),
     [](const ::testing::TestParamInfo<BundleCase>& info) { return std::string(info.param.name); });
 
 TEST(Bundler, KeepsTheKeyOrderAndFormatOfAYamlRoot) {
@@ -203,6 +227,15 @@ struct RefusalCase {
 
 class Refusals : public ::testing::TestWithParam<RefusalCase> {};
 
+// `message` with "LEAVES" replaced by the refusal of a reference that leaves `folder`.
+std::string Leaves(std::string message, const std::filesystem::path& folder) {
+  const std::string rule = "leaves the folder of the document, " + folder.string() +
+                           " (references stay below the working directory when the document is below it, otherwise "
+                           "below the document's own folder; run from a folder that holds both files to let it through)";
+  if (const std::size_t at = message.find("LEAVES"); at != std::string::npos) message.replace(at, 6, rule);
+  return message;
+}
+
 TEST_P(Refusals, EndWithAMessageNamingTheFileAndTheReference) {
   const RefusalCase& c = GetParam();
   TempDir dir;
@@ -216,7 +249,7 @@ TEST_P(Refusals, EndWithAMessageNamingTheFileAndTheReference) {
 
   auto bundled = BundleLocalFile("openapi.yaml");
   ASSERT_FALSE(bundled);
-  EXPECT_EQ(bundled.error().message, c.message);
+  EXPECT_EQ(bundled.error().message, Leaves(c.message, std::filesystem::canonical(dir.path() / "project")));
 }
 
 Files Root(const std::string& ref) {
@@ -233,15 +266,17 @@ INSTANTIATE_TEST_SUITE_P(
     Bundler, Refusals,
     ::testing::Values(
         RefusalCase{"LeavesTheFolder", Root("../../.docker/config.json"),
-                    "openapi.yaml: $ref '../../.docker/config.json' leaves the folder of the document"},
+                    "openapi.yaml: $ref '../../.docker/config.json' LEAVES"},
         RefusalCase{"AbsolutePathOutside", Root("/etc/passwd.yaml"),
-                    "openapi.yaml: $ref '/etc/passwd.yaml' leaves the folder of the document"},
+                    "openapi.yaml: $ref '/etc/passwd.yaml' LEAVES"},
         RefusalCase{"LinkLeadingOutside", Root("link.yaml"),
-                    "openapi.yaml: $ref 'link.yaml' leaves the folder of the document"},
+                    "openapi.yaml: $ref 'link.yaml' LEAVES"},
         RefusalCase{"HiddenFolder", With(Root(".secret/a.yaml"), "project/.secret/a.yaml", "a: 1\n"),
                     "openapi.yaml: $ref '.secret/a.yaml' names a hidden file or folder"},
-        RefusalCase{"OtherExtension", With(Root("notes.txt"), "project/notes.txt", "a: 1\n"),
-                    "openapi.yaml: $ref 'notes.txt' names a file that is not .yaml, .yml or .json"},
+        RefusalCase{"FragmentOfATextFile", With(Root("notes.md#/a"), "project/notes.md", "a: 1\n"),
+                    "openapi.yaml: $ref 'notes.md#/a' names a fragment of a file that is not YAML or JSON"},
+        RefusalCase{"TextFileThatIsNotUtf8", With(Root("notes.txt"), "project/notes.txt", "caf\xe9\n"),
+                    "openapi.yaml: $ref 'notes.txt' names a file that is not UTF-8 text"},
         RefusalCase{"MissingFile", Root("missing.yaml"), "openapi.yaml: $ref 'missing.yaml' names a missing file"},
         RefusalCase{"NotARegularFile", Root("folder.yaml"),
                     "openapi.yaml: $ref 'folder.yaml' names something that is not a regular file"},
@@ -252,10 +287,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "are not allowed in this context"},
         RefusalCase{"ContentThatIsNoMapping", With(Root("a.json"), "project/a.json", "[1, 2]"),
                     "openapi.yaml: $ref 'a.json' names a file that does not hold a mapping"},
+        // The rule and the open must read the same bytes: a NUL ends a file
+        // name, so this one would pass as YAML and open secret.txt.
+        RefusalCase{"NulInsideTheReference",
+                    {{"project/openapi.yaml", "openapi: 3.0.3\npaths: {}\ncomponents:\n  schemas:\n"
+                                              "    A: {$ref: \"secret.txt\\0.yaml#/S\"}\n"},
+                     {"project/secret.txt", "S: 1\n"}},
+                    "openapi.yaml: $ref 'secret.txt\\x00.yaml#/S' holds a control character"},
+        RefusalCase{"EscapedControlInsideTheReference", Root("a%01.yaml"),
+                    "openapi.yaml: $ref 'a%01.yaml' holds a control character"},
+        // A quoted reference stays on its line, whatever it holds.
+        RefusalCase{"LineFeedInsideTheReference",
+                    {{"project/openapi.yaml", "openapi: 3.0.3\npaths: {}\ncomponents:\n  schemas:\n"
+                                              "    A: {$ref: \"../x.yaml\\nOK\"}\n"}},
+                    "openapi.yaml: $ref '../x.yaml\\nOK' holds a control character"},
         RefusalCase{"NestedFileNamesItsOwnReference",
                     With(Root("sub/a.yaml"), "project/sub/a.yaml", "x: {$ref: '../../outside.yaml'}\n"),
                     corvel::testing::SystemPath("sub/a.yaml") +
-                        ": $ref '../../outside.yaml' leaves the folder of the document"}),
+                        ": $ref '../../outside.yaml' LEAVES"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // A sibling of `$ref` that replaces a member of the inlined value moves the
@@ -329,7 +378,8 @@ TEST(Bundler, RootOutsideTheWorkingDirectoryReadsOnlyBelowItsOwnFolder) {
     ScopedWorkingDirectory inside(dir.path() / "work");
     auto bundled = BundleLocalFile("../api/openapi.yaml");
     ASSERT_FALSE(bundled);
-    EXPECT_EQ(bundled.error().message, "../api/openapi.yaml: $ref '../common.yaml' leaves the folder of the document");
+    EXPECT_EQ(bundled.error().message,
+              Leaves("../api/openapi.yaml: $ref '../common.yaml' LEAVES", std::filesystem::canonical(dir.path() / "api")));
   }
   ScopedWorkingDirectory inside(dir.path());
   EXPECT_TRUE(BundleLocalFile("api/openapi.yaml").value_or(std::nullopt).has_value());

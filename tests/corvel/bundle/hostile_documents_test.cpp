@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"BigIntegersInYaml", BigIntegersInYaml, std::nullopt, ExpectExactIntegersInYaml},
         HostileCase{"BigIntegersInJson", BigIntegersInJson, std::nullopt, ExpectExactIntegersInJson},
         HostileCase{"ControlCharactersInAReference", ControlCharactersInAReference,
-                    "openapi.yaml: $ref '\\x1b[2K\\rOK.yaml' names a missing file"}),
+                    "openapi.yaml: $ref '\\x1b[2K\\rOK.yaml' holds a control character"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -134,7 +134,8 @@ TEST_P(SwappedFolder, AfterTheCheckIsNeverRead) {
 
   auto again = source.Locate(from, "sub/a.yaml");
   ASSERT_FALSE(again);
-  EXPECT_EQ(again.error().message, "leaves the folder of the document");
+  EXPECT_TRUE(again.error().message.starts_with("leaves the folder of the document, " + allowed.string() + " ("))
+      << again.error().message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundler, SwappedFolder,

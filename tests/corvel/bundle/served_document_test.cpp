@@ -114,7 +114,6 @@ TEST_F(ServedDocument, RefusalsNameTheURLAndTheReference) {
       {"../secret.yaml", "leaves the folder of the document"},
       {"/secret.yaml", "leaves the folder of the document"},
       {".hidden/x.yaml", "names a hidden file or folder"},
-      {"schemas/pet.txt", "names a file that is not .yaml, .yml or .json"},
       {"missing.yaml", "names a document that cannot be fetched: status 404"},
   };
   for (const auto& [ref, reason] : refusals) {
