@@ -220,7 +220,13 @@ class Bundler {
                                      " levels, counting the references followed"));
     }
     if (node.IsObject()) {
-      if (kind != Kind::Data && StringReference(node, text_) != nullptr) return FollowReference(document, node, kind, at);
+      if (const Node* ref = StringReference(node, text_); ref != nullptr) {
+        // In example values a reference is data, but one to another file names
+        // the example, which the upload would not have: it is inlined.
+        if (kind != Kind::Data || ClassifyReference(text_.Get(ref->Ref())) == ReferenceKind::Relative) {
+          return FollowReference(document, node, kind, at);
+        }
+      }
       if (auto charged = Charge(0); !charged) return charged;
       out_.Open(NodeType::Object);
       for (const Node& member : Children(node)) {
@@ -419,7 +425,7 @@ class Bundler {
 
     const Kind pointed = KindAtPointer(target->tree.root(), parsed->pointer, flavour_, text_, index_);
     Kind effective = kind;
-    if (!ComponentSection(kind, flavour_)) {
+    if (kind != Kind::Data && !ComponentSection(kind, flavour_)) {
       if (ComponentSection(pointed, flavour_) || kind == Kind::Other) effective = pointed;
     }
     // A bare reference found where content goes is the next hop of the chain.

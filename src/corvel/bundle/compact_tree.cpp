@@ -107,6 +107,55 @@ void NodeBuilder::Reopen(std::size_t index) {
   open_.push_back({index, node.Count()});
 }
 
+bool NodeBuilder::MergeMembers(const std::vector<std::size_t>& values) {
+  struct Open& top = open_.back();
+  const std::size_t index = top.index;
+  auto isMerge = [&values](std::size_t at) { return std::find(values.begin(), values.end(), at) != values.end(); };
+  std::vector<std::size_t> starts;
+  for (std::size_t at = index + 1; at < nodes_.size(); at += nodes_[at].Span()) starts.push_back(at);
+  // The object's own keys win wherever they stand; then the merged mappings in order.
+  std::unordered_set<KeyId> taken;
+  for (const std::size_t at : starts) {
+    if (!isMerge(at)) taken.insert(nodes_[at].key);
+  }
+  for (const std::size_t at : starts) {
+    if (!isMerge(at)) continue;
+    const Node& value = nodes_[at];
+    if (value.IsArray()) {
+      for (const Node& element : Children(value)) {
+        if (!element.IsObject()) return false;
+      }
+    } else if (!value.IsObject()) {
+      return false;
+    }
+  }
+  std::vector<Node> members;
+  std::uint32_t count = 0;
+  auto append = [&members, &count](const Node& member) {
+    members.insert(members.end(), &member, &member + member.Span());
+    ++count;
+  };
+  auto mergeFrom = [&](const Node& mapping) {
+    for (const Node& member : Children(mapping)) {
+      if (taken.insert(member.key).second) append(member);
+    }
+  };
+  for (const std::size_t at : starts) {
+    const Node& node = nodes_[at];
+    if (!isMerge(at)) {
+      append(node);
+    } else if (node.IsObject()) {
+      mergeFrom(node);
+    } else {
+      for (const Node& element : Children(node)) mergeFrom(element);
+    }
+  }
+  nodes_.resize(index + 1);
+  nodes_.insert(nodes_.end(), members.begin(), members.end());
+  top.count = count;
+  return true;
+}
+
 // The object at `index` ends the vector. Repeated keys are rare; an object
 // with none is left as it is.
 void NodeBuilder::KeepLastOfRepeated(std::size_t index) {

@@ -155,6 +155,12 @@ class NodeBuilder {
   void Copy(const Node& node);
   // Opens again the object at `index`, the last tree appended, to add members.
   void Reopen(std::size_t index);
+  // Applies YAML merge keys to the innermost open object: each member whose
+  // value starts at one of `values` (the values of its `<<` keys) is replaced
+  // by the members of that mapping, or of each mapping of that sequence in
+  // order, that no member of the object itself nor an earlier merge gives.
+  // False, and nothing changed, when such a value is anything else.
+  bool MergeMembers(const std::vector<std::size_t>& values);
 
   std::vector<Node>& nodes() { return nodes_; }
   TextStore& text() { return text_; }

@@ -183,6 +183,9 @@ class TreeBuilder {
             const KeyId key = text_.Key(raw);
             frames_.back().key = key;
             frames_.back().hasKey = true;
+            // YAML 1.1's merge key, which the common readers of services still
+            // apply: a plain `<<`, not a quoted one.
+            frames_.back().merging = raw == "<<" && event.data.scalar.plain_implicit != 0;
             if (anchor != nullptr) {
               const Node keyText = Node::Text(NodeType::String, text_.Add(raw));
               if (auto kept = Remember(Text(anchor), &keyText, 1, raw.size()); !kept) return std::unexpected(kept.error());
@@ -206,14 +209,23 @@ class TreeBuilder {
           const yaml_char_t* anchor = mapping ? event.data.mapping_start.anchor : event.data.sequence_start.anchor;
           Place();
           builder_.Open(mapping ? NodeType::Object : NodeType::Array);
-          frames_.push_back(Frame{tree_.nodes.size() - 1, mapping, kNoKey, false,
-                                  anchor != nullptr ? std::string(Text(anchor)) : std::string(), firstNode, firstByte});
+          Frame frame;
+          frame.index = tree_.nodes.size() - 1;
+          frame.mapping = mapping;
+          frame.anchor = anchor != nullptr ? std::string(Text(anchor)) : std::string();
+          frame.firstNode = firstNode;
+          frame.firstByte = firstByte;
+          frames_.push_back(std::move(frame));
           break;
         }
         case YAML_SEQUENCE_END_EVENT:
         case YAML_MAPPING_END_EVENT: {
           const Frame frame = std::move(frames_.back());
           frames_.pop_back();
+          if (!frame.merges.empty() && !builder_.MergeMembers(frame.merges)) {
+            return vantle::Fail("a merge key (<<) holds something other than a mapping or a list of mappings",
+                                vantle::ErrorKind::Decode);
+          }
           // A key given twice keeps its first place and its last value.
           builder_.Close(frame.mapping);
           if (!frame.anchor.empty()) {
@@ -257,6 +269,8 @@ class TreeBuilder {
     bool mapping = false;
     KeyId key = kNoKey;
     bool hasKey = false;
+    bool merging = false;               // the key read is a merge key
+    std::vector<std::size_t> merges;  // where the values of merge keys start
     std::string anchor;
     std::size_t firstNode = 0;  // nodes_ and bytes_ when the collection started
     std::size_t firstByte = 0;
@@ -288,7 +302,9 @@ class TreeBuilder {
 
   // The key of the member about to be added, when it goes into a mapping.
   void Place() {
-    if (!frames_.empty() && frames_.back().mapping) builder_.Key(frames_.back().key);
+    if (frames_.empty() || !frames_.back().mapping) return;
+    if (frames_.back().merging) frames_.back().merges.push_back(tree_.nodes.size());
+    builder_.Key(frames_.back().key);
   }
   // A value was added: the mapping around it waits for a key again.
   void Placed() {
@@ -298,6 +314,7 @@ class TreeBuilder {
     }
     frames_.back().key = kNoKey;
     frames_.back().hasKey = false;
+    frames_.back().merging = false;
   }
   void Add(Node value) {
     Place();

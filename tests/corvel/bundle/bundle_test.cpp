@@ -164,6 +164,34 @@ INSTANTIATE_TEST_SUITE_P(
                        "paths":{"/a":{"get":{"x-codeSamples":[{"lang":"C#","source":"var pets = client.Get();\n"}],
                          "responses":{"200":{"$ref":"#/components/responses/Ok"}}}}},
                        "components":{"responses":{"Ok":{"description":"ok"}}}})"},
+        // An example kept in a file of its own is inlined as its data; a
+        // reference inside the same document stays data as it is written.
+        BundleCase{"ExamplesInOtherFilesAreInlined",
+                   {{"openapi.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1'}\npaths: {}\ncomponents:\n"
+                                     "  schemas:\n    Pet: {type: object, example: {$ref: 'examples/pet.json'}}\n"
+                                     "  examples:\n    One: {value: {$ref: 'examples/pet.json'}}\n"
+                                     "    Two: {value: {$ref: '#/components/examples/One'}}\n"},
+                    {"examples/pet.json", R"({"name":"Rex","owner":{"$ref":"owner.yaml"},"self":{"$ref":"#/name"}})"},
+                    {"examples/owner.yaml", "name: Ann\n"}},
+                   "openapi.yaml",
+                   R"({"openapi":"3.0.3","info":{"title":"t","version":"1"},"paths":{},"components":{
+                       "schemas":{"Pet":{"type":"object","example":{"name":"Rex","owner":{"name":"Ann"},
+                         "self":{"$ref":"#/name"}}}},
+                       "examples":{"One":{"value":{"name":"Rex","owner":{"name":"Ann"},"self":{"$ref":"#/name"}}},
+                         "Two":{"value":{"$ref":"#/components/examples/One"}}}}})"},
+        // YAML merge keys are applied as the service's reader would: the
+        // mapping's own keys win, then the merged mappings in order.
+        BundleCase{"MergeKeysAreApplied",
+                   {{"openapi.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1'}\npaths: {}\ncomponents:\n"
+                                     "  schemas:\n    A: {$ref: 'a.yaml#/A'}\n    B: {$ref: 'a.yaml#/B'}\n"},
+                    {"a.yaml", "base: &base {type: object, description: base, x-a: 1}\n"
+                               "more: &more {description: more, x-b: 2, x-a: 3}\n"
+                               "A:\n  description: mine\n  <<: *base\n"
+                               "B:\n  <<: [*more, *base]\n  \"<<\": quoted\n"}},
+                   "openapi.yaml",
+                   R"({"openapi":"3.0.3","info":{"title":"t","version":"1"},"paths":{},"components":{"schemas":{
+                       "A":{"description":"mine","type":"object","x-a":1},
+                       "B":{"description":"more","x-b":2,"x-a":3,"type":"object","<<":"quoted"}}}})"},
         BundleCase{"EmptyStringsAndAWholeFileFragment",
                    {{"openapi.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1', description: \"\"}\npaths: {}\n"
                                      "components:\n  schemas:\n    A: {$ref: 'a.yaml#'}\n"
@@ -194,7 +222,7 @@ TEST(Bundler, ADocumentWithoutReferencesToOtherFilesIsLeftAsItIs) {
   WriteAll(dir, {{"internal.yaml", "openapi: 3.0.3\npaths: {}\nx: {$ref: '#/paths'}\ny: {$ref: 'https://e.com/a.yaml'}\n"},
                  {"broken.yaml", "a: b: c\n$ref: other.yaml\n"},
                  {"list.yaml", "- $ref: other.yaml\n"},
-                 {"example.yaml", "components:\n  examples:\n    E:\n      value: {$ref: other.yaml}\n"}});
+                 {"example.yaml", "components:\n  examples:\n    E:\n      value: {$ref: '#/components'}\n"}});
   ScopedWorkingDirectory inside(dir.path());
   for (const char* name : {"internal.yaml", "broken.yaml", "list.yaml", "missing.yaml", "example.yaml"}) {
     auto bundled = BundleLocalFile(name);
