@@ -22,19 +22,21 @@ void Write(const std::string& path, std::string_view content) {
 
 }  // namespace
 
-// Input: up to four NUL-separated parts: openapi.yaml (or openapi.json when
-// the first byte is odd), a.yaml, sub/b.json and sub/c.yml. The referenced
-// files can refer to each other and back to the root.
+// Input: up to five NUL-separated parts: openapi.yaml (or openapi.json when
+// the first byte is odd), a.yaml, sub/b.json, sub/c.yml and sub/notes.md, a
+// text file whose text a reference to it stands for. The referenced files can
+// refer to each other and back to the root. (A reference can still hold a NUL
+// written as YAML's "\0" or JSON's "\u0000".)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input = corvel::fuzz::AsText(data, size);
   const bool jsonRoot = corvel::fuzz::TakeChoice(input, 2) == 1;
-  const auto parts = corvel::fuzz::SplitParts(input, 4);
+  const auto parts = corvel::fuzz::SplitParts(input, 5);
 
   corvel::fuzz::ClearScratchDirectory();
   const std::string& dir = corvel::fuzz::ScratchDirectory();
   std::filesystem::create_directories(dir + "/sub");
   const std::string root = dir + (jsonRoot ? "/openapi.json" : "/openapi.yaml");
-  static constexpr const char* kOthers[] = {"/a.yaml", "/sub/b.json", "/sub/c.yml"};
+  static constexpr const char* kOthers[] = {"/a.yaml", "/sub/b.json", "/sub/c.yml", "/sub/notes.md"};
   Write(root, parts[0]);
   for (std::size_t i = 1; i < parts.size(); ++i) Write(dir + kOthers[i - 1], parts[i]);
 

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "e2e/exec_arguments.hpp"
 
@@ -59,6 +62,15 @@ BackgroundProcess::~BackgroundProcess() {
 
 void BackgroundProcess::Signal(int signal) const {
   if (pid_ > 0) ::kill(pid_, signal);
+}
+
+bool BackgroundProcess::AwaitError(std::string_view text) const {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    if (corvel::testing::ReadFile(output_ / "err").find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < until);
+  return false;
 }
 
 Ending BackgroundProcess::Wait() {

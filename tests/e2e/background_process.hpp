@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/temp_dir.hpp"
@@ -41,6 +42,9 @@ class BackgroundProcess {
   const std::string& failure() const { return failure_; }
 
   void Signal(int signal) const;
+  // Whether what it wrote on standard error so far holds `text`, waiting for
+  // it at most ten seconds (the limit only keeps a broken test from hanging).
+  bool AwaitError(std::string_view text) const;
   Ending Wait();
 
  private:

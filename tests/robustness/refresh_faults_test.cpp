@@ -100,6 +100,30 @@ TEST_P(SignalDuringRefreshTest, TheNewPairIsStoredThenTheSignalEndsTheRun) {
   EXPECT_EQ(Refreshes(), std::vector<int>{200});
 }
 
+// The first signal says why the run waits; a second one, while the answer is
+// still held back, ends the run at once and says what that may cost.
+TEST_P(SignalDuringRefreshTest, ASecondSignalEndsTheRunAtOnce) {
+  const int signal = GetParam();
+  LogInWithStaleToken();
+  const std::string before = ReadFile(CFFile());
+  service_->Answers().HoldTokenAnswers();
+
+  auto run = StartCorvel(kValidate);
+  ASSERT_EQ(run->failure(), "");
+  ASSERT_TRUE(service_->Answers().WaitUntilHeld());
+  run->Signal(signal);
+  ASSERT_TRUE(run->AwaitError("Waiting for the token server's answer, so that the new login is kept; "
+                              "press Ctrl-C again to quit now."));
+  run->Signal(signal);
+  const Ending ending = run->Wait();
+  service_->Answers().Release();
+
+  EXPECT_EQ(ending.signal, signal) << ending.out << ending.err;
+  EXPECT_NE(ending.err.find("Quitting now: the login may have to be renewed with 'vantle login'."), std::string::npos)
+      << ending.err;
+  EXPECT_EQ(ReadFile(CFFile()), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRefreshTest, ::testing::Values(SIGINT, SIGTERM),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");

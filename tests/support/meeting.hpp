@@ -16,9 +16,12 @@ class Meeting {
     changed_.notify_all();
   }
   // True when the other side arrived, false when the ten seconds ran out.
-  bool AwaitArrival() {
+  bool AwaitArrival() { return AwaitArrival(std::chrono::seconds(10)); }
+  // The same within `limit`: a server that paces what it sends stops at once
+  // when the test is over.
+  bool AwaitArrival(std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return arrived_; });
+    return changed_.wait_for(lock, limit, [this] { return arrived_; });
   }
 
  private:

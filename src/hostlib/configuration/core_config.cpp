@@ -18,6 +18,12 @@ namespace {
 // written; only the promise that the disk has room for it is gone.
 constexpr std::size_t kRoomForNewTokens = 32 * 1024;
 
+// A refresh token is spent once sent: the first Ctrl-C waits for the answer so
+// that the new pair is stored, and says so; a second one quits at once.
+constexpr InterruptNotice kRefreshNotice{
+    "\nWaiting for the token server's answer, so that the new login is kept; press Ctrl-C again to quit now.\n",
+    "\nQuitting now: the login may have to be renewed with 'vantle login'.\n"};
+
 // How long a refresh waits for another process's refresh of the same file.
 // That one holds the lock while its request runs, which the transport ends
 // when connecting, or the answer, stalls longer than its time limit (the VT
@@ -224,7 +230,7 @@ class configRepository final : public ReadWriter {
     const auto lockWait = RefreshLockWait(HTTPTimeout());
     // From here a Ctrl-C or SIGTERM waits until nothing is half done: the wait
     // for the lock ends, or the new pair is stored, or the temporary file is gone.
-    const InterruptHold hold;
+    const InterruptHold hold(&kRefreshNotice);
     auto cf = cf_->PrepareChange(lockWait, kRoomForNewTokens);
     if (!cf) return std::unexpected(cf.error());
     if (cf->Current().AccessToken != refused) {
@@ -240,7 +246,7 @@ class configRepository final : public ReadWriter {
   Status RefreshIAMTokensOnce(const IAMRefresh& refresh) override {
     const std::string refused = IAMToken();
     const auto lockWait = RefreshLockWait(HTTPTimeout());
-    const InterruptHold hold;
+    const InterruptHold hold(&kRefreshNotice);
     // An IAM answer replaces the UAA pair too: both files are made ready
     // before the token is sent. Locks are taken VT first, then Cloud Foundry,
     // and nothing takes them the other way round, so two refreshes never wait

@@ -48,6 +48,9 @@ Result<UniqueFd> OpenLockFile(const std::string& filePath, const std::string& lo
     platform::EntryStatus info;
     if (platform::StatNoFollow(lockPath.c_str(), info) == 0) {
       if (const std::string what = NotAFile(info); !what.empty()) return std::unexpected(NotARegularFile(lockPath, what));
+      // A lock file that is there but cannot be opened (another user's, left by
+      // a run under sudo) is the one at fault: name it.
+      return std::unexpected(SystemError("open", lockPath, failure));
     }
     // Otherwise the folder is at fault, and a folder where the lock file cannot
     // be made would not take the new file either: report against the file.

@@ -67,12 +67,12 @@ struct Transfer {
   TimeLimits limits;
   std::size_t maxHeldBody = kMaxHeldBodyBytes;  // for a body gathered in `response`
   bool tooLarge = false;  // stopped at maxHeldBody
-  // The idle limit's clock: the bytes moved so far, headers included, and when
-  // that count last changed.
+  // The idle limit's clock: the bytes moved, headers included, when the
+  // window of limits.idle now running started, and when that was.
   curl_off_t moved = -1;
   curl_off_t headerBytes = 0;
   Clock::time_point lastMove;
-  bool stalled = false;  // stopped after limits.idle without a byte moving
+  bool stalled = false;  // stopped after a window of limits.idle that moved too little
   CURLcode result = CURLE_OK;
   bool done = false;  // guarded by the engine's mutex
 };

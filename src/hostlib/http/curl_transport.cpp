@@ -103,15 +103,23 @@ int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
   curl_off_t connectedAfter = 0;
   Curl().easy_getinfo(transfer.easy, CURLINFO_PRETRANSFER_TIME_T, &connectedAfter);
   const auto now = Transfer::Clock::now();
+  // A transfer must move at least kMinBytesPerSecond on average over each
+  // window of the idle limit: a server that sends a byte now and then would
+  // otherwise hold a command (and a Ctrl-C held for a token refresh) for ever.
+  constexpr curl_off_t kMinBytesPerSecond = 100;
   const curl_off_t moved = received + sent + transfer.headerBytes;
-  if (connectedAfter == 0 || moved != transfer.moved) {
+  if (connectedAfter == 0) {
     transfer.moved = moved;
     transfer.lastMove = now;
     return 0;
   }
   if (now - transfer.lastMove >= transfer.limits.idle) {
-    transfer.stalled = true;
-    return 1;
+    if (moved - transfer.moved < kMinBytesPerSecond * transfer.limits.idle.count()) {
+      transfer.stalled = true;
+      return 1;
+    }
+    transfer.moved = moved;
+    transfer.lastMove = now;
   }
   return 0;
 }

@@ -88,6 +88,19 @@ TEST(FileLock, MakesAMissingLockFileAsARegularFileForItsOwner) {
   EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
+// Left by a run under sudo: the lock file is there and cannot be opened, and
+// the message names it rather than the file it guards.
+TEST(FileLock, ALockFileThatCannotBeOpenedIsTheOneNamed) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  TempDir host;
+  WriteFile(host / "config.json.lock", "");
+  fs::permissions(host / "config.json.lock", fs::perms::none);
+  FileLock lock((host / "config.json").string(), kShortWait);
+  const auto held = lock.Acquire();
+  ASSERT_FALSE(held);
+  EXPECT_EQ(held.error().message, "open " + (host / "config.json.lock").string() + ": permission denied");
+}
+
 TEST(FileLock, ControlCharactersInTheNameAreShownEscaped) {
   TempDir host;
   const fs::path folder = host / "home\x1b[2J";

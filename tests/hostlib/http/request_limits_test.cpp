@@ -116,7 +116,8 @@ TEST(TimeLimits, AConnectionNeverMadeIsGivenUpOn) {
 }
 
 // Serves /headers-only: the status and headers, then a body that never comes;
-// /trickle: twelve bytes, one every quarter of a second.
+// /flow: 40 pieces of 64 bytes, one every 50 ms (about 1,280 bytes a second);
+// /trickle: a byte every 100 ms until the test ends (10 bytes a second).
 class StallingServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -127,13 +128,19 @@ class StallingServerTest : public ::testing::Test {
       });
     });
     // The server's pace is what is under test: it sends, then pauses.
-    server->Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+    server->Get("/flow", [](const httplib::Request&, httplib::Response& res) {
       res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
-        if (offset == 12) {
+        if (offset == 40 * 64) {
           sink.done();
           return true;
         }
-        if (offset > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (offset > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return sink.write(std::string(64, 't').data(), 64);
+      });
+    });
+    server->Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+        if (testOver.AwaitArrival(std::chrono::milliseconds(100))) return false;
         return sink.write("t", 1);
       });
     });
@@ -158,10 +165,17 @@ TEST_F(StallingServerTest, ABodyThatStopsComingIsGivenUpOnToASinkToo) {
 }
 
 TEST_F(StallingServerTest, ATransferThatKeepsMovingIsNeverCut) {
-  // About three seconds in all, a quarter of a second at most without a byte.
-  auto response = TransportWithin(seconds(1))->Send(Request{"GET", server.URL() + "/trickle", {}, ""});
+  // About two seconds in all, twice the limit.
+  auto response = TransportWithin(seconds(1))->Send(Request{"GET", server.URL() + "/flow", {}, ""});
   ASSERT_TRUE(response) << response.error().message;
-  EXPECT_EQ(response->body, std::string(12, 't'));
+  EXPECT_EQ(response->body, std::string(40 * 64, 't'));
+}
+
+TEST_F(StallingServerTest, ATransferThatTricklesIsGivenUpOnAsASilentOne) {
+  auto response = TransportWithin(seconds(1))->Send(Request{"GET", server.URL() + "/trickle", {}, ""});
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().message, "Get \"" + server.URL() + "/trickle\": no answer from 127.0.0.1 for 1 second");
+  EXPECT_EQ(response.error().kind, ErrorKind::LimitReached);
 }
 
 TEST_F(StallingServerTest, ATransportWithoutLimitsOfItsOwnKeepsTheRunsLimits) {
