@@ -86,8 +86,10 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 # Every preset compiles through ccache (cmake/CompilerCache.cmake) into the
 # user's cache, which must hold all of them at once for a second clone, CI's,
-# to compile nothing again: about 2 GiB with compression. ccache's default
-# bound (5 GiB) is raised to 8 GiB; a bound the user set stays.
+# to compile nothing again: about 0.2 GiB a preset with ccache's compression,
+# and each commit built adds its changed objects. ccache's default bound
+# (5 GiB) is raised to 8 GiB, room for many commits of every preset; a bound
+# the user set stays.
 if ccache --show-config 2>/dev/null | grep -q '^(default) max_size'; then
   ccache --max-size 8G >/dev/null
 fi
