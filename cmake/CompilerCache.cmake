@@ -9,11 +9,9 @@
 #   CCACHE_DEPEND      a miss compiles once, without a run of the preprocessor
 #                      first: the dependencies come from the compiler's own
 #                      depfile (-MD, which Ninja builds always ask for);
-#   CCACHE_SLOPPINESS  pch_defines and time_macros let ccache cache the compiles
-#                      that use the tests' precompiled header (tests/CMakeLists.txt);
-#                      include_file_mtime and include_file_ctime keep direct mode
-#                      for headers the build has just written (the catalogues)
-#                      and for a clone whose files are all seconds old.
+#   CCACHE_SLOPPINESS  include_file_mtime and include_file_ctime keep direct
+#                      mode for headers the build has just written (the
+#                      catalogues) and for a clone whose files are all seconds old.
 # The cache's size bound is the user's setting; scripts/bootstrap.sh raises the
 # default one to hold every preset.
 option(CORVEL_CCACHE "Compile through ccache when it is installed" ON)
@@ -30,7 +28,7 @@ set(corvel_ccache_launcher
   CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
   CCACHE_NOHASHDIR=1
   CCACHE_DEPEND=1
-  CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  CCACHE_SLOPPINESS=include_file_mtime,include_file_ctime
   ${CORVEL_CCACHE_PROGRAM})
 foreach(lang C CXX)
   # A launcher the user chose on the command line or in a preset wins.
