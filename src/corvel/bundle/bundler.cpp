@@ -257,9 +257,77 @@ class Bundler {
       out_.Close(false);
       return {};
     }
+    if (node.IsString() && InDiscriminatorMapping(at)) {
+      auto target = MappingTarget(document, text_.Get(node.Ref()));
+      if (!target) return std::unexpected(target.error());
+      if (*target) {
+        if (auto charged = Charge((*target)->size()); !charged) return charged;
+        changed_ = true;
+        out_.AddString(**target);
+        return {};
+      }
+    }
     if (auto charged = Charge(ScalarBytes(node)); !charged) return charged;
     out_.Add(node);
     return {};
+  }
+
+  // Whether `at` is a value of a discriminator's mapping.
+  static bool InDiscriminatorMapping(const Path& at) {
+    return at.size() >= 3 && at[at.size() - 2] == "mapping" && at[at.size() - 3] == "discriminator";
+  }
+
+  // A discriminator mapping value names a schema by a reference, which in a
+  // one-file bundle must point into the bundle: one that names another file
+  // (`Cat.yaml`, `pets.yaml#/Cat`), or a place of a file other than the root
+  // (`#/oneOf/1` there), becomes the pointer of the schema as placed among the
+  // root's schemas (placed now if nothing placed it before). Nothing when the
+  // value stays as written: a schema name, a pointer into the root, a URL.
+  vantle::Result<std::optional<std::string>> MappingTarget(const Document& document, std::string_view written) {
+    const ReferenceKind kind = ClassifyReference(written);
+    if (kind == ReferenceKind::Absolute) return std::nullopt;
+    if (kind == ReferenceKind::SameDocument && &document == root_.get()) return std::nullopt;
+    // "Cat" names a schema of the root, not a file.
+    if (kind == ReferenceKind::Relative && written.find_first_of("./#") == std::string_view::npos) return std::nullopt;
+    const std::string ref(written);
+    auto refused = [&](std::string_view reason) -> vantle::Result<std::optional<std::string>> {
+      return std::unexpected(Refusal(document.address.display, ref, reason));
+    };
+    if (std::any_of(ref.begin(), ref.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+      return refused("holds a control character");
+    }
+    auto parsed = ParseReference(ref);
+    if (!parsed) return refused(parsed.error().message);
+    const Document* target = &document;
+    if (kind == ReferenceKind::Relative) {
+      auto located = Locate(document, parsed->path);
+      if (!located) return refused(located.error().message);
+      if (!*located) return std::nullopt;
+      auto loaded = Load(**located);
+      if (!loaded) return refused(loaded.error().message);
+      target = *loaded;
+    }
+    if (target->address.format == DocumentFormat::Text) return refused("names a file that is not YAML or JSON");
+    const Node* schema = FindPointer(target->tree.root(), parsed->pointer, text_, index_);
+    if (schema == nullptr && kind == ReferenceKind::SameDocument &&
+        FindPointer(root_->tree.root(), parsed->pointer, text_, index_) != nullptr) {
+      return std::nullopt;  // a file written as if it were the root, naming a schema of the root
+    }
+    if (schema == nullptr) return refused("names a fragment that does not exist");
+    if (target == root_.get()) return PointerFragment(parsed->pointer);
+
+    const std::string key = target->address.key + PointerFragment(parsed->pointer);
+    const auto section = ComponentSection(Kind::Schema, flavour_);
+    if (!section) return std::nullopt;
+    auto placed = placements_.find(key);
+    if (placed == placements_.end()) {
+      const std::string name = UniqueName(*section, target->address, parsed->pointer);
+      placed = placements_.emplace(key, Placement{*section, name}).first;
+      pending_.push_back({target, schema, Kind::Schema, *section, name, Following{document.address.display, ref}});
+    }
+    Path full = placed->second.section;
+    full.push_back(placed->second.name);
+    return PointerFragment(full);
   }
 
   // Appends a copy of the reference object `node` with `$ref` replaced by

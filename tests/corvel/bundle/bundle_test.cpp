@@ -192,6 +192,26 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"openapi":"3.0.3","info":{"title":"t","version":"1"},"paths":{},"components":{"schemas":{
                        "A":{"description":"mine","type":"object","x-a":1},
                        "B":{"description":"more","x-b":2,"x-a":3,"type":"object","<<":"quoted"}}}})"},
+        // A discriminator's mapping names schemas by reference: in one file,
+        // each must point into it. A schema's name and a pointer into the
+        // root stay as they are.
+        BundleCase{"DiscriminatorMappingPointsIntoTheBundle",
+                   {{"openapi.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1'}\npaths: {}\ncomponents:\n"
+                                     "  schemas:\n    Pet: {$ref: 'pet.yaml'}\n    Bird: {type: object}\n"},
+                    {"pet.yaml", "oneOf:\n  - $ref: 'Cat.yaml'\n  - $ref: 'pets.yaml#/Dog'\n"
+                                 "discriminator:\n  propertyName: kind\n  mapping:\n    cat: Cat.yaml\n"
+                                 "    dog: 'pets.yaml#/Dog'\n    fish: 'pets.yaml#/Fish'\n"
+                                 "    bird: '#/components/schemas/Bird'\n    lizard: Lizard\n"},
+                    {"Cat.yaml", "type: object\n"},
+                    {"pets.yaml", "Dog: {type: object}\nFish: {type: object, x-fins: 2}\n"}},
+                   "openapi.yaml",
+                   R"({"openapi":"3.0.3","info":{"title":"t","version":"1"},"paths":{},"components":{"schemas":{
+                       "Pet":{"oneOf":[{"$ref":"#/components/schemas/Cat"},{"$ref":"#/components/schemas/Dog"}],
+                         "discriminator":{"propertyName":"kind","mapping":{"cat":"#/components/schemas/Cat",
+                           "dog":"#/components/schemas/Dog","fish":"#/components/schemas/Fish",
+                           "bird":"#/components/schemas/Bird","lizard":"Lizard"}}},
+                       "Bird":{"type":"object"},"Cat":{"type":"object"},"Dog":{"type":"object"},
+                       "Fish":{"type":"object","x-fins":2}}}})"},
         BundleCase{"EmptyStringsAndAWholeFileFragment",
                    {{"openapi.yaml", "openapi: 3.0.3\ninfo: {title: t, version: '1', description: \"\"}\npaths: {}\n"
                                      "components:\n  schemas:\n    A: {$ref: 'a.yaml#'}\n"
