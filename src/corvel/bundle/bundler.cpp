@@ -293,20 +293,12 @@ class Bundler {
     auto refused = [&](std::string_view reason) -> vantle::Result<std::optional<std::string>> {
       return std::unexpected(Refusal(document.address.display, ref, reason));
     };
-    if (std::any_of(ref.begin(), ref.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
-      return refused("holds a control character");
-    }
     auto parsed = ParseReference(ref);
     if (!parsed) return refused(parsed.error().message);
-    const Document* target = &document;
-    if (kind == ReferenceKind::Relative) {
-      auto located = Locate(document, parsed->path);
-      if (!located) return refused(located.error().message);
-      if (!*located) return std::nullopt;
-      auto loaded = Load(**located);
-      if (!loaded) return refused(loaded.error().message);
-      target = *loaded;
-    }
+    auto found = TargetOf(document, *parsed, kind);
+    if (!found) return refused(found.error().message);
+    if (*found == nullptr) return std::nullopt;
+    const Document* target = *found;
     if (target->address.format == DocumentFormat::Text) return refused("names a file that is not YAML or JSON");
     const Node* schema = FindPointer(target->tree.root(), parsed->pointer, text_, index_);
     if (schema == nullptr && kind == ReferenceKind::SameDocument &&
@@ -454,23 +446,12 @@ class Bundler {
     if (referenceKind == ReferenceKind::Absolute) return done(Copy(node));
     if (referenceKind == ReferenceKind::SameDocument && inRoot) return done(Copy(node));
 
-    // What is checked and what is opened must be the same bytes: a file name
-    // ends at a NUL, so "secret.txt\0.yaml" would pass as YAML and open another file.
-    if (std::any_of(ref.begin(), ref.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
-      return refused("holds a control character");
-    }
     auto parsed = ParseReference(ref);
     if (!parsed) return refused(parsed.error().message);
-
-    const Document* target = &document;
-    if (referenceKind == ReferenceKind::Relative) {
-      auto located = Locate(document, parsed->path);
-      if (!located) return refused(located.error().message);
-      if (!*located) return done(Copy(node));  // another server's document: left as it is
-      auto loaded = Load(**located);
-      if (!loaded) return refused(loaded.error().message);
-      target = *loaded;
-    }
+    auto found = TargetOf(document, *parsed, referenceKind);
+    if (!found) return refused(found.error().message);
+    if (*found == nullptr) return done(Copy(node));  // another server's document: left as it is
+    const Document* target = *found;
     changed_ = true;
     followed = true;
 
@@ -539,6 +520,17 @@ class Bundler {
     Hop placed = done(std::move(content));
     placed.inlined = true;
     return placed;
+  }
+
+  // The document a parsed reference of `from` names: `from` itself for a
+  // fragment alone, else the file it names, read once; null when that is
+  // another server's document, which stays as it is. The error is the reason.
+  vantle::Result<const Document*> TargetOf(const Document& from, const Reference& parsed, ReferenceKind kind) {
+    if (kind != ReferenceKind::Relative) return &from;
+    auto located = Locate(from, parsed.path);
+    if (!located) return std::unexpected(located.error());
+    if (!*located) return nullptr;
+    return Load(**located);
   }
 
   // Where a reference of `from` to the file `path` leads. A document names the

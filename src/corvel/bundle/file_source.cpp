@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "corvel/bundle/budget.hpp"
@@ -74,9 +73,7 @@ vantle::Result<OpenedBeneath> FileSource::Open(const std::filesystem::path& path
 vantle::Result<std::optional<DocumentAddress>> FileSource::Locate(const DocumentAddress& from, std::string_view path) {
   const std::optional<std::string> decoded = PercentDecode(path);
   if (!decoded || decoded->empty()) return vantle::Fail("names no file");
-  if (std::any_of(decoded->begin(), decoded->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
-    return vantle::Fail("holds a control character");
-  }
+  if (HoldsControlCharacter(*decoded)) return vantle::Fail("holds a control character");
   const std::filesystem::path written(*decoded);
   const std::filesystem::path lexical =
       (written.is_absolute() ? written : std::filesystem::path(from.key).parent_path() / written).lexically_normal();

@@ -1,5 +1,6 @@
 #include "corvel/bundle/reference.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "hostlib/http/percent_decoding.hpp"
@@ -48,7 +49,12 @@ std::optional<std::string> PercentDecode(std::string_view text) {
   return std::move(*decoded);
 }
 
+bool HoldsControlCharacter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
 vantle::Result<Reference> ParseReference(std::string_view ref) {
+  if (HoldsControlCharacter(ref)) return vantle::Fail("holds a control character");
   Reference parsed;
   const std::size_t hash = ref.find('#');
   parsed.path = std::string(ref.substr(0, hash));

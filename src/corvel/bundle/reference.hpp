@@ -26,8 +26,13 @@ struct Reference {
   std::vector<std::string> pointer;  // the fragment's JSON pointer, one decoded token per element
 };
 
-// Splits and decodes `ref`. The error is the reason, ready to follow the
-// reference in a message ("has a fragment that is not a JSON pointer").
+// Whether `text` holds a byte below 0x20. A file name ends at a NUL, so a
+// reference holding one would be checked as one name and opened as another.
+bool HoldsControlCharacter(std::string_view text);
+
+// Splits and decodes `ref`, refusing one that holds a control character. The
+// error is the reason, ready to follow the reference in a message ("has a
+// fragment that is not a JSON pointer").
 vantle::Result<Reference> ParseReference(std::string_view ref);
 
 // Decodes %XX escapes; nothing when an escape is malformed or decodes to a NUL.
