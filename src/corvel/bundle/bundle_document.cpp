@@ -66,7 +66,8 @@ vantle::Result<std::optional<std::string>> BundleText(std::string_view text, Doc
   if (!tree->root().IsObject()) return std::optional<std::string>();
 
   address.format = format;
-  auto bundled = BundleTree(std::move(*tree), address, budget, source, store);
+  const DocumentFormat output = emitAs.value_or(format);
+  auto bundled = BundleTree(std::move(*tree), address, output, budget, source, store);
   if (!bundled) return std::unexpected(bundled.error());
   if (!*bundled) return std::optional<std::string>();
   // The documents read were freed with the bundler, in many small pieces the
@@ -77,7 +78,7 @@ vantle::Result<std::optional<std::string>> BundleText(std::string_view text, Doc
   // The written form is bounded too: indentation alone can make a small but
   // deeply nested tree a text of gigabytes.
   std::optional<std::string> written;
-  if (emitAs.value_or(format) == DocumentFormat::Json) {
+  if (output == DocumentFormat::Json) {
     vantle::json::EncodeOptions options = vantle::json::EncodeOptions::Indented(2);
     options.escapeHTML = false;
     written = vantle::json::EncodeWithin(ToOrdered(**bundled), options, kMaxDocumentBytes - 1);

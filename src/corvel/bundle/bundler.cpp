@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "corvel/bundle/json_scan.hpp"
+#include "corvel/bundle/number_text.hpp"
 #include "corvel/bundle/openapi_kinds.hpp"
 #include "corvel/bundle/reference.hpp"
 #include "corvel/bundle/yaml_reader.hpp"
@@ -66,8 +67,9 @@ std::size_t ScalarBytes(const Node& value) {
 
 class Bundler {
  public:
-  Bundler(DocumentSource& source, NodeTree root, const DocumentAddress& address, Budget& budget, TextStore& text)
-      : source_(source), budget_(budget), text_(text), out_(bundled_, text) {
+  Bundler(DocumentSource& source, NodeTree root, const DocumentAddress& address, DocumentFormat output, Budget& budget,
+          TextStore& text)
+      : source_(source), budget_(budget), text_(text), out_(bundled_, text), jsonOutput_(output == DocumentFormat::Json) {
     flavour_ = FlavourOf(root.root(), text_);
     root_ = std::make_unique<Document>(Document{address, std::move(root)});
     NoteTakenNames(root_->tree.root());
@@ -178,14 +180,26 @@ class Bundler {
     return {};
   }
 
-  // Charges a copy of `value` before it is made: a reference's siblings, or a
-  // reference left as it is, may be copied as often as a fragment is inlined.
-  vantle::Status ChargeCopy(const Node& value) {
+  // Refuses a number of `document` that the bundle's format cannot write:
+  // YAML's .inf and .nan have no JSON form.
+  vantle::Status Writable(const Document& document, const Node& value) const {
+    if (!jsonOutput_ || value.type != NodeType::ExactNumber) return {};
+    const std::string_view number = text_.Get(value.Ref());
+    if (JsonNumberText(number)) return {};
+    return vantle::Fail(document.address.display + ": the number " + std::string(number) +
+                        " cannot be written in JSON, the format of the bundled document");
+  }
+
+  // Charges a copy of `value`, a part of `document`, before it is made: a
+  // reference's siblings, or a reference left as it is, may be copied as often
+  // as a fragment is inlined.
+  vantle::Status ChargeCopy(const Document& document, const Node& value) {
     std::vector<const Node*> stack{&value};
     while (!stack.empty()) {
       const Node* node = stack.back();
       stack.pop_back();
       if (auto charged = Charge(ScalarBytes(*node)); !charged) return charged;
+      if (auto writable = Writable(document, *node); !writable) return writable;
       if (node->IsObject()) {
         for (const Node& child : Children(*node)) {
           if (auto charged = budget_.ChargeOutput(text_.KeyText(child.key).size()); !charged) {
@@ -200,9 +214,9 @@ class Bundler {
     return {};
   }
 
-  // Appends a copy of `value` to the bundle.
-  vantle::Status Copy(const Node& value) {
-    if (auto charged = ChargeCopy(value); !charged) return charged;
+  // Appends a copy of `value`, a part of `document`, to the bundle.
+  vantle::Status Copy(const Document& document, const Node& value) {
+    if (auto charged = ChargeCopy(document, value); !charged) return charged;
     out_.Copy(value);
     return {};
   }
@@ -268,6 +282,7 @@ class Bundler {
       }
     }
     if (auto charged = Charge(ScalarBytes(node)); !charged) return charged;
+    if (auto writable = Writable(document, node); !writable) return writable;
     out_.Add(node);
     return {};
   }
@@ -322,10 +337,10 @@ class Bundler {
     return PointerFragment(full);
   }
 
-  // Appends a copy of the reference object `node` with `$ref` replaced by
-  // `target`, its other keys kept.
-  vantle::Status Pointing(const Node& node, const std::string& target) {
-    if (auto charged = ChargeCopy(node); !charged) return charged;
+  // Appends a copy of the reference object `node` of `document` with `$ref`
+  // replaced by `target`, its other keys kept.
+  vantle::Status Pointing(const Document& document, const Node& node, const std::string& target) {
+    if (auto charged = ChargeCopy(document, node); !charged) return charged;
     const std::size_t position = bundled_.size();
     out_.Copy(node);
     auto [kept, made] = targets_.try_emplace(target);
@@ -389,7 +404,7 @@ class Bundler {
       out_.Reopen(position);
       for (const Node& sibling : Children(start)) {
         if (text_.KeyText(sibling.key) == "$ref") continue;
-        if (auto charged = ChargeCopy(sibling); !charged) return charged;
+        if (auto charged = ChargeCopy(from, sibling); !charged) return charged;
         out_.Key(sibling.key);
         out_.Copy(sibling);
       }
@@ -443,14 +458,14 @@ class Bundler {
 
     const ReferenceKind referenceKind = ClassifyReference(ref);
     const bool inRoot = &document == root_.get();
-    if (referenceKind == ReferenceKind::Absolute) return done(Copy(node));
-    if (referenceKind == ReferenceKind::SameDocument && inRoot) return done(Copy(node));
+    if (referenceKind == ReferenceKind::Absolute) return done(Copy(document, node));
+    if (referenceKind == ReferenceKind::SameDocument && inRoot) return done(Copy(document, node));
 
     auto parsed = ParseReference(ref);
     if (!parsed) return refused(parsed.error().message);
     auto found = TargetOf(document, *parsed, referenceKind);
     if (!found) return refused(found.error().message);
-    if (*found == nullptr) return done(Copy(node));  // another server's document: left as it is
+    if (*found == nullptr) return done(Copy(document, node));  // another server's document: left as it is
     const Document* target = *found;
     changed_ = true;
     followed = true;
@@ -463,13 +478,13 @@ class Bundler {
     }
     const Node* value = FindPointer(target->tree.root(), parsed->pointer, text_, index_);
     if (value == nullptr) return refused("names a fragment that does not exist");
-    if (target == root_.get()) return done(Pointing(node, PointerFragment(parsed->pointer)));
+    if (target == root_.get()) return done(Pointing(document, node, PointerFragment(parsed->pointer)));
 
     const std::string key = target->address.key + PointerFragment(parsed->pointer);
     if (const auto placed = placements_.find(key); placed != placements_.end()) {
       Path full = placed->second.section;
       full.push_back(placed->second.name);
-      return done(Pointing(node, PointerFragment(full)));
+      return done(Pointing(document, node, PointerFragment(full)));
     }
 
     const Kind pointed = KindAtPointer(target->tree.root(), parsed->pointer, flavour_, text_, index_);
@@ -505,13 +520,13 @@ class Bundler {
       pending_.push_back({target, value, effective, *section, name, following_.back()});
       Path full = *section;
       full.push_back(name);
-      return done(Pointing(node, PointerFragment(full)));
+      return done(Pointing(document, node, PointerFragment(full)));
     }
 
     // Placed where it is referenced. A fragment that contains a reference back
     // to itself points at the copy being built around it.
     if (const auto open = inlining_.find(key); open != inlining_.end()) {
-      return done(Pointing(node, PointerFragment(open->second)));
+      return done(Pointing(document, node, PointerFragment(open->second)));
     }
     inlining_[key] = at;
     if (next) return onward(true);
@@ -666,14 +681,16 @@ class Bundler {
   std::vector<BareReference> bareReferences_;
   std::vector<Path> barePaths_;
   MemberIndex index_;  // into the documents read, which never change
+  bool jsonOutput_ = false;
   bool changed_ = false;
 };
 
 }  // namespace
 
-vantle::Result<std::optional<BundledTree>> BundleTree(NodeTree root, const DocumentAddress& address, Budget& budget,
-                                                      DocumentSource& source, TextStore& text) {
-  return Bundler(source, std::move(root), address, budget, text).Run();
+vantle::Result<std::optional<BundledTree>> BundleTree(NodeTree root, const DocumentAddress& address,
+                                                      DocumentFormat output, Budget& budget, DocumentSource& source,
+                                                      TextStore& text) {
+  return Bundler(source, std::move(root), address, output, budget, text).Run();
 }
 
 }  // namespace corvel::bundle

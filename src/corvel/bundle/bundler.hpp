@@ -18,7 +18,10 @@ namespace corvel::bundle {
 // the root is sent as it is. An error names the file and the reference it
 // refuses: "openapi.yaml: $ref '../x.yaml' leaves the folder of the document".
 // The text of every tree is kept in `text`, which the bundle goes on reading.
-vantle::Result<std::optional<BundledTree>> BundleTree(NodeTree root, const DocumentAddress& address, Budget& budget,
-                                                      DocumentSource& source, TextStore& text);
+// `output` is the format the bundle will be written in: a number it cannot
+// write (.inf in a JSON bundle) is refused, naming the file.
+vantle::Result<std::optional<BundledTree>> BundleTree(NodeTree root, const DocumentAddress& address,
+                                                      DocumentFormat output, Budget& budget, DocumentSource& source,
+                                                      TextStore& text);
 
 }  // namespace corvel::bundle

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <unordered_set>
 
+#include "corvel/bundle/number_text.hpp"
 #include "hostlib/common/json_encoder.hpp"
 
 namespace corvel::bundle {
@@ -199,6 +202,19 @@ void NodeBuilder::KeepLastOfRepeated(std::size_t index) {
   nodes_[index].SetShape(static_cast<std::uint32_t>(members.size() + 1), kept);
 }
 
+namespace {
+
+// A number as the JSON encoder writes it: its JSON text, or, for a special
+// float, the double it stands for (a bundle written as JSON refuses one
+// before it gets here; a tree read for its values holds it as such).
+Tree NumberToOrdered(std::string_view text) {
+  if (const std::optional<std::string> json = JsonNumberText(text)) return vantle::json::ExactNumber(*json);
+  if (text == ".nan") return std::numeric_limits<double>::quiet_NaN();
+  return text.starts_with('-') ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+}
+
+}  // namespace
+
 Tree ScalarToOrdered(const Node& node, const TextStore& text) {
   switch (node.type) {
     case NodeType::Null: return nullptr;
@@ -206,9 +222,8 @@ Tree ScalarToOrdered(const Node& node, const TextStore& text) {
     case NodeType::True: return true;
     case NodeType::Integer: return node.AsInt();
     case NodeType::Unsigned: return node.payload;
-    case NodeType::Float: return node.AsDouble();
     case NodeType::String: return std::string(text.Get(node.Ref()));
-    case NodeType::ExactNumber: return vantle::json::ExactNumber(text.Get(node.Ref()));
+    case NodeType::ExactNumber: return NumberToOrdered(text.Get(node.Ref()));
     case NodeType::Object: return Tree::object();
     case NodeType::Array: return Tree::array();
   }

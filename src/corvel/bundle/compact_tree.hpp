@@ -61,15 +61,15 @@ class TextStore {
   std::unordered_map<std::string_view, KeyId> keyIds_;
 };
 
-enum class NodeType : std::uint8_t { Null, False, True, Integer, Unsigned, Float, String, ExactNumber, Object, Array };
+enum class NodeType : std::uint8_t { Null, False, True, Integer, Unsigned, String, ExactNumber, Object, Array };
 
 struct Node {
   KeyId key = kNoKey;  // as a member of an object
   NodeType type = NodeType::Null;
   // Objects and arrays: the nodes of the subtree (this one included) in the
   // low half, the members or elements in the high half. Strings and exact
-  // numbers (integers past 64 bits, as their decimal text): their TextRef.
-  // Numbers: their bits.
+  // numbers (every number but a 64-bit integer, as its text; see
+  // number_text.hpp): their TextRef. Integers: their bits.
   std::uint64_t payload = 0;
 
   static Node Scalar(NodeType type, std::uint64_t payload = 0) { return Node{kNoKey, type, payload}; }
@@ -78,7 +78,6 @@ struct Node {
   }
   static Node Int(std::int64_t value) { return Scalar(NodeType::Integer, std::bit_cast<std::uint64_t>(value)); }
   static Node Uint(std::uint64_t value) { return Scalar(NodeType::Unsigned, value); }
-  static Node Double(double value) { return Scalar(NodeType::Float, std::bit_cast<std::uint64_t>(value)); }
 
   bool IsObject() const { return type == NodeType::Object; }
   bool IsArray() const { return type == NodeType::Array; }
@@ -90,7 +89,6 @@ struct Node {
   void SetShape(std::uint32_t span, std::uint32_t count) { payload = (std::uint64_t{count} << 32) | span; }
   TextRef Ref() const { return {static_cast<std::uint32_t>(payload), static_cast<std::uint32_t>(payload >> 32)}; }
   std::int64_t AsInt() const { return std::bit_cast<std::int64_t>(payload); }
-  double AsDouble() const { return std::bit_cast<double>(payload); }
 
   // The first child, and the node after this one's subtree (its next sibling).
   const Node* First() const { return this + 1; }

@@ -1,5 +1,7 @@
 #include "corvel/bundle/json_scan.hpp"
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,12 @@
 namespace corvel::bundle {
 namespace {
 
+// The parser as the readers below run it: floats as long double, whose range
+// holds numbers such as 1E400 that a double's does not. Only the text of a
+// float is kept, so the type decides nothing but what the parser lets through.
+using WideJson =
+    nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, long double>;
+
 // The parser's message without its "[json.exception...] " prefix.
 vantle::Error ParseError(std::size_t position, const nlohmann::detail::exception& error) {
   std::string message = error.what();
@@ -22,7 +30,7 @@ vantle::Error ParseError(std::size_t position, const nlohmann::detail::exception
 
 class EntryScanner {
  public:
-  using json = nlohmann::json;
+  using json = WideJson;
 
   explicit EntryScanner(const std::function<bool(std::string_view, std::string_view)>& entry) : entry_(entry) {}
 
@@ -83,7 +91,7 @@ class EntryScanner {
 // Builds the tree from the parser's events, each node charged to the budget.
 class TreeReader {
  public:
-  using json = nlohmann::json;
+  using json = WideJson;
 
   TreeReader(Budget& budget, TextStore& text) : budget_(budget), nodes_(tree_.nodes, text) {}
 
@@ -91,12 +99,9 @@ class TreeReader {
   bool boolean(bool value) { return Add(Node::Scalar(value ? NodeType::True : NodeType::False)); }
   bool number_integer(json::number_integer_t value) { return Add(Node::Int(value)); }
   bool number_unsigned(json::number_unsigned_t value) { return Add(Node::Uint(value)); }
-  bool number_float(json::number_float_t value, const json::string_t& text) {
-    // An integer past 64 bits comes as a float; its text keeps it exact.
-    if (text.find_first_of(".eE") == std::string::npos) {
-      return Add(Node::Text(NodeType::ExactNumber, nodes_.text().Add(text)));
-    }
-    return Add(Node::Double(value));
+  // An integer past 64 bits comes as a float too. Either is kept as written.
+  bool number_float(json::number_float_t, const json::string_t& text) {
+    return Add(Node::Text(NodeType::ExactNumber, nodes_.text().Add(text)));
   }
   bool string(json::string_t& value) { return Add(Node::Text(NodeType::String, nodes_.text().Add(value))); }
   bool binary(json::binary_t&) { return false; }
@@ -168,7 +173,7 @@ vantle::Status SaxParse(std::string_view text, Handler& handler) {
   }
   bool parsed = false;
   try {
-    parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &handler);
+    parsed = WideJson::sax_parse(text.begin(), text.end(), &handler);
   } catch (const nlohmann::json::exception& e) {
     return vantle::Fail(e.what(), vantle::ErrorKind::Decode);
   }

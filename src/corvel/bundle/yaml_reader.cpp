@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "corvel/bundle/number_text.hpp"
 #include "corvel/utils/yaml_reading.hpp"
 #include "hostlib/common/decimal_number.hpp"
 #include "hostlib/common/json_encoder.hpp"
@@ -123,7 +124,8 @@ Node Integer(std::string_view digits, int base, std::string_view original, TextS
 }
 
 // A plain scalar typed by YAML 1.2's core schema; what is none of its types
-// (including .inf and .nan, which the tree cannot hold) stays a string.
+// stays a string. Floats keep their text (a double would turn 1e400 into
+// infinity and round long fractions); the special ones take one spelling.
 Node TypedPlain(std::string_view scalar, TextStore& text) {
   if (IsNullWord(scalar)) return Node::Scalar(NodeType::Null);
   if (const auto b = BoolWord(scalar)) return Node::Scalar(*b ? NodeType::True : NodeType::False);
@@ -134,7 +136,8 @@ Node TypedPlain(std::string_view scalar, TextStore& text) {
   if (scalar.size() > 2 && scalar.starts_with("0x") && AllOf(scalar.substr(2), IsHex)) {
     return Integer(scalar.substr(2), 16, scalar, text);
   }
-  if (IsDecimalFloat(scalar)) return Node::Double(std::strtod(std::string(scalar).c_str(), nullptr));
+  if (IsDecimalFloat(scalar)) return Node::Text(NodeType::ExactNumber, text.Add(scalar));
+  if (const auto special = SpecialFloat(scalar)) return Node::Text(NodeType::ExactNumber, text.Add(*special));
   return Node::Text(NodeType::String, text.Add(scalar));
 }
 

@@ -1,6 +1,6 @@
 // Reads YAML into the bundler's tree, keeping key order: plain scalars are typed
-// as YAML 1.2's core schema does (null, booleans, numbers; an integer past 64
-// bits keeps its exact value), aliases are copied.
+// as YAML 1.2's core schema does (null, booleans, numbers; a number other than
+// a 64-bit integer keeps its text, see number_text.hpp), aliases are copied.
 #pragma once
 
 #include <functional>

@@ -153,7 +153,7 @@ void ExpectExactIntegersInYaml(const std::string& text) {
   for (const std::string& line : std::vector<std::string>{
            "x-hex: 9444732965739290427391\n", "x-octal: 37778931862957161709567\n",
         "x-decimal: 123456789012345678901234567890\n", "x-negative: -98765432109876543210\n",
-        "x-fits: 18446744073709551615\n", "x-long-hex: \"0x" + std::string(70, 'F') + "\"\n", "x-float: 1500\n",
+        "x-fits: 18446744073709551615\n", "x-long-hex: \"0x" + std::string(70, 'F') + "\"\n", "x-float: 1.5e3\n",
         "maximum: 123456789012345678901234567890\n", "minimum: -1.5\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
   }
