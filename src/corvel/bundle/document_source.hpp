@@ -16,6 +16,10 @@ struct DocumentAddress {
   std::string key;      // the same document always has the same key (canonical path, URL)
   std::string display;  // how messages name it: as the user would write it
   DocumentFormat format = DocumentFormat::Yaml;
+  // What relative references in the document resolve against, when not `key`:
+  // its path as reached, through any link to a folder on the way, so that
+  // "../x.yaml" means what it says where it is written.
+  std::string base = {};
 };
 
 class DocumentSource {

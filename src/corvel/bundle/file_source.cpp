@@ -74,9 +74,12 @@ vantle::Result<std::optional<DocumentAddress>> FileSource::Locate(const Document
   const std::optional<std::string> decoded = PercentDecode(path);
   if (!decoded || decoded->empty()) return vantle::Fail("names no file");
   if (HoldsControlCharacter(*decoded)) return vantle::Fail("holds a control character");
+  // Resolved as written, from where the referring file was reached: a link
+  // to a folder on the way is a step like any other, not a jump to its target.
   const std::filesystem::path written(*decoded);
+  const std::filesystem::path base(from.base.empty() ? from.key : from.base);
   const std::filesystem::path lexical =
-      (written.is_absolute() ? written : std::filesystem::path(from.key).parent_path() / written).lexically_normal();
+      (written.is_absolute() ? written : base.parent_path() / written).lexically_normal();
   if (auto refused = Refusal(lexical)) return vantle::Fail(*refused);
 
   // The file itself, links followed, must pass the same rules; it stays open
@@ -91,7 +94,7 @@ vantle::Result<std::optional<DocumentAddress>> FileSource::Locate(const Document
   std::string display = written.is_absolute()
                             ? vantle::path::Clean(*decoded)
                             : vantle::path::Join({std::filesystem::path(from.display).parent_path().string(), *decoded});
-  return DocumentAddress{resolved.string(), std::move(display), FormatOfName(resolved.string())};
+  return DocumentAddress{resolved.string(), std::move(display), FormatOfName(resolved.string()), lexical.string()};
 }
 
 vantle::Result<std::string> FileSource::Read(const DocumentAddress& document, std::size_t budget) {

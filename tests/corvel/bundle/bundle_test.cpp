@@ -433,6 +433,64 @@ TEST(Bundler, RootOutsideTheWorkingDirectoryReadsOnlyBelowItsOwnFolder) {
   EXPECT_TRUE(BundleLocalFile("api/openapi.yaml").value_or(std::nullopt).has_value());
 }
 
+// Numbers go into the bundle as they were written: no double on the way to
+// round a fraction or turn 1e400 into infinity, YAML's special floats as
+// such. A JSON bundle writes YAML's numbers in JSON's form, and refuses the
+// ones JSON has none for.
+TEST(Bundler, NumbersKeepTheirText) {
+  TempDir dir;
+  WriteAll(dir, {{"openapi.yaml", "openapi: 3.0.3\npaths: {}\ncomponents: {schemas: {N: {$ref: 'numbers.yaml'}, "
+                                  "J: {$ref: 'numbers.json'}}}\n"},
+                 {"openapi.json", R"({"openapi":"3.0.3","paths":{},"components":{"schemas":{"N":{"$ref":"finite.yaml"},)"
+                                  R"("J":{"$ref":"numbers.json"}}}})"},
+                 {"inf.json", R"({"openapi":"3.0.3","paths":{},"x":{"$ref":"numbers.yaml"}})"},
+                 {"numbers.yaml", "huge: 1e400\nfine: 0.10000000000000000000001\ninf: .Inf\nninf: -.INF\nnan: .NaN\n"
+                                  "plus: +.5\ntext: '.inf'\n"},
+                 {"finite.yaml", "huge: 1e400\nplus: +.5\nzeros: 007.50\npoint: 5.\nexp: 1.5E+3\n"},
+                 {"numbers.json", R"({"huge": 1E400, "fine": 0.10000000000000000000001, "tiny": -2.5e-400})"}});
+  ScopedWorkingDirectory inside(dir.path());
+
+  const auto yaml = BundleLocalFile("openapi.yaml");
+  ASSERT_TRUE(yaml && yaml->has_value()) << (yaml ? "not bundled" : yaml.error().message);
+  for (const char* line : {"huge: 1e400\n", "fine: 0.10000000000000000000001\n", "inf: .inf\n", "ninf: -.inf\n",
+                           "nan: .nan\n", "plus: +.5\n", "text: \".inf\"\n", "huge: 1E400\n", "tiny: -2.5e-400\n"}) {
+    EXPECT_NE((*yaml)->find(line), std::string::npos) << line << " in\n" << **yaml;
+  }
+
+  const auto json = BundleLocalFile("openapi.json");
+  ASSERT_TRUE(json && json->has_value()) << (json ? "not bundled" : json.error().message);
+  for (const char* member : {"\"huge\": 1e400", "\"plus\": 0.5", "\"zeros\": 7.50", "\"point\": 5,", "\"exp\": 1.5E+3",
+                             "\"huge\": 1E400", "\"fine\": 0.10000000000000000000001", "\"tiny\": -2.5e-400"}) {
+    EXPECT_NE((*json)->find(member), std::string::npos) << member << " in\n" << **json;
+  }
+
+  const auto refused = BundleLocalFile("inf.json");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message,
+            "numbers.yaml: the number .inf cannot be written in JSON, the format of the bundled document");
+}
+
+// models/ is a link to vendor/lib/models: "../common/error.yaml" written in
+// models/pet.yaml means common/error.yaml, where the file seems to be, not
+// vendor/lib/common/error.yaml beside the link's target.
+TEST(Bundler, ReferencesInAFileReachedThroughALinkedFolderResolveAsWritten) {
+  if (const auto& why = corvel::testing::WhySymbolicLinksCannotBeMade()) GTEST_SKIP() << *why;
+  TempDir dir;
+  WriteAll(dir, {{"openapi.yaml", "openapi: 3.0.3\npaths: {}\ncomponents: {schemas: {Pet: {$ref: 'models/pet.yaml'}}}\n"},
+                 {"vendor/lib/models/pet.yaml", "properties: {error: {$ref: '../common/error.yaml'}}\n"},
+                 {"common/error.yaml", "description: as written\n"},
+                 {"vendor/lib/common/error.yaml", "description: beside the target\n"}});
+  std::filesystem::create_directory_symlink(dir.path() / "vendor" / "lib" / "models", dir.path() / "models");
+  ScopedWorkingDirectory inside(dir.path());
+
+  auto bundled = BundleLocalFile("openapi.yaml");
+
+  ASSERT_TRUE(bundled && bundled->has_value()) << (bundled ? "not bundled" : bundled.error().message);
+  const Tree output = ParseOutput(**bundled, false);
+  EXPECT_NE(output.dump().find("as written"), std::string::npos) << output.dump();
+  EXPECT_EQ(output.dump().find("beside the target"), std::string::npos) << output.dump();
+}
+
 // At the nesting bound, a collection that stands where a key should is refused
 // as a key; one in any other place as nesting too deep.
 TEST(Bundler, CollectionPastTheBoundIsRefusedAsAKeyFirst) {
