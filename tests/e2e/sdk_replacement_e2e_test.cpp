@@ -186,6 +186,10 @@ TEST_F(SdkReplacementE2ETest, TwoRunsForTheSameSDKAtOnceEachLeaveOneWholeTree) {
   EXPECT_EQ(names, (std::vector<std::string>{"README.md", "client.go", document}));
   EXPECT_NE(fixtures::ReadBytes(Work() / "Pets" / "README.md").find("`" + document + "`"), std::string::npos);
   EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  // Each run unpacked the archive it downloaded under a name of its own: the
+  // shared name, where the other run could have replaced or deleted it, was
+  // never written.
+  EXPECT_EQ(fixtures::ReadBytes(Work() / "Pets.zip"), "earlier archive\n");
 }
 
 TEST_F(SdkReplacementE2ETest, AnInterruptDuringTheDownloadEndsTheRunWithoutItsPartialFile) {

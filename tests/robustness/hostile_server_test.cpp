@@ -403,9 +403,7 @@ TEST_F(HostileServerTest, FailedRefreshEndsWithItsMessage) {
     Clients clients(*transport, server.URL(), refresh.Func());
     const std::string outcome = operation.run(clients, server.URL());
     EXPECT_TRUE(StartsWith(outcome, "error: ")) << outcome;
-    if (operation.name != "submit from URL") {  // its message is the bare "An unexpected error occurred"
-      EXPECT_NE(outcome.find("Token failed to refresh"), std::string::npos) << outcome;
-    }
+    EXPECT_NE(outcome.find("Token failed to refresh"), std::string::npos) << outcome;
     EXPECT_EQ(refresh.calls, 1);
     EXPECT_EQ(server.arrivals.Count(), 1u);
   }

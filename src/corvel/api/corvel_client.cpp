@@ -40,10 +40,6 @@ std::string UnableToSave(const std::string& filename, const vantle::Error& error
                                               {"ERROR", Colorize(error.message, vantle::terminal::White)}});
 }
 
-std::string UnexpectedErrorText(const std::vector<std::string>& errors) {
-  return T("Unexpected_ERROR", {{"ERROR", Colorize(ErrorListText(errors), vantle::terminal::Red)}});
-}
-
 std::string JoinedErrors(const std::vector<std::string>& errors) {
   std::string joined;
   for (const std::string& error : errors) joined += (joined.empty() ? "" : "; ") + error;
@@ -96,6 +92,20 @@ class corvelClient final : public Corvel {
 
   vantle::Result<std::string> DownloadSDK(const models::CorvelResponse& sdkResponse, const std::string& directory,
                                           const std::string& name, const std::string& platform) override {
+    // Ctrl-C or SIGTERM ends the process only once the partial file is gone:
+    // the hold outlives the file.
+    const vantle::InterruptHold hold;
+    vantle::Result<std::unique_ptr<ReplacingFile>> archive = FetchSDK(sdkResponse, directory, name, platform);
+    if (!archive) return std::unexpected(archive.error());
+    if (auto written = (*archive)->Commit(); !written) {
+      return vantle::Fail(UnableToSave((*archive)->path(), written.error()));
+    }
+    return (*archive)->path();
+  }
+
+  vantle::Result<std::unique_ptr<ReplacingFile>> FetchSDK(const models::CorvelResponse& sdkResponse,
+                                                          const std::string& directory, const std::string& name,
+                                                          const std::string& platform) override {
     const auto filename = getSdkFilename(directory, name, platform);
     // The job's URL comes from the service's answer. The user's token goes to
     // the service alone: an archive offered from another host is fetched
@@ -104,9 +114,10 @@ class corvelClient final : public Corvel {
     // Ctrl-C or SIGTERM during the download ends the transfer and the process
     // only once the partial file is gone: the hold outlives the file.
     const vantle::InterruptHold hold;
-    // The archive goes to its file as it arrives; only a complete one takes the
-    // file's name. The bodies of other answers are not needed.
-    ReplacingFile file(filename);
+    // The archive goes to its file as it arrives; only a complete one is
+    // handed on. The bodies of other answers are not needed.
+    auto archive = std::make_unique<ReplacingFile>(filename);
+    ReplacingFile& file = *archive;
     std::optional<vantle::Error> saveError;
     // The status and header fields of the answer whose body the sink last saw,
     // for a transfer that breaks off with no response to show.
@@ -145,8 +156,8 @@ class corvelClient final : public Corvel {
       if (const std::optional<std::string> incomplete = IncompleteBody(file, result.response->headers)) {
         return vantle::Fail(IncompleteArchive(filename, file.size(), result.response->headers, *incomplete));
       }
-      if (auto written = file.Commit(); !written) return vantle::Fail(UnableToSave(filename, written.error()));
-      return filename;
+      if (auto written = file.Close(); !written) return vantle::Fail(UnableToSave(filename, written.error()));
+      return archive;
     }
     return vantle::Fail(T("JobTakingTooLong_URL", {{"URL", Colorize(sdkResponse.Job.URL, vantle::terminal::Blue)}}));
   }
@@ -249,9 +260,10 @@ class corvelClient final : public Corvel {
   static vantle::Result<models::CorvelResponse> SubmitOutcome(const RequestResult& result,
                                                               models::CorvelResponse response) {
     if (!result.response) {
-      // A limit is a reason the user could not guess: the message gains it.
-      if (result.limitReached) return vantle::Fail(UnexpectedErrorText(result.errors));
-      return vantle::Fail(T("UnexpectedError"));
+      // Why no answer came (a refused connection, a limit, a failed refresh)
+      // is said, as the validator's client says it.
+      if (result.errors.empty()) return vantle::Fail(T("UnexpectedError"));
+      return vantle::Fail(UnexpectedErrorText(result.errors));
     }
     // An accepted job whose answer did not decode still counts as submitted.
     if (IsAccepted(result.response->status)) return response;

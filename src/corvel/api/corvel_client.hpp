@@ -8,6 +8,7 @@
 #include <string>
 
 #include "corvel/api/client_settings.hpp"
+#include "corvel/api/local_file.hpp"
 #include "corvel/api/token_wrapper.hpp"
 #include "corvel/models/developer_service.hpp"
 #include "hostlib/common/error.hpp"
@@ -23,6 +24,14 @@ class Corvel {
   virtual vantle::Result<std::string> DownloadSDK(const models::CorvelResponse& sdkResponse,
                                                   const std::string& directory, const std::string& name,
                                                   const std::string& platform) = 0;
+  // Downloads the job's archive in full, as DownloadSDK does, but leaves it
+  // under its temporary name beside `directory`/`name`.zip (the file's
+  // temporaryPath, closed): another run for the same SDK can neither replace
+  // nor remove it there. Commit puts it at its name; dropped, it is deleted.
+  virtual vantle::Result<std::unique_ptr<ReplacingFile>> FetchSDK(const models::CorvelResponse& sdkResponse,
+                                                                  const std::string& directory,
+                                                                  const std::string& name,
+                                                                  const std::string& platform) = 0;
   virtual vantle::Result<models::CorvelResponse> GenerateSDKFromLocalData(const std::string& name,
                                                                           const std::string& rawSpec,
                                                                           const std::string& platform,

@@ -1,6 +1,8 @@
 #include "corvel/api/error_text.hpp"
 
+#include "corvel/i18n/translate.hpp"
 #include "hostlib/common/json_encoder.hpp"
+#include "hostlib/terminal/color.hpp"
 
 namespace corvel::api {
 
@@ -18,6 +20,11 @@ std::string Bracketed(const std::vector<T>& items, Entry entry) {
 }
 
 }  // namespace
+
+std::string UnexpectedErrorText(const std::vector<std::string>& errors) {
+  return i18n::T("Unexpected_ERROR",
+                 {{"ERROR", vantle::terminal::Colorize(ErrorListText(errors), vantle::terminal::Red)}});
+}
 
 std::string ErrorListText(const std::vector<std::string>& errors) {
   return Bracketed(errors, [](const std::string& error) { return error; });

@@ -13,6 +13,9 @@ namespace corvel::api {
 // The messages in order, separated by single spaces, between square brackets.
 std::string ErrorListText(const std::vector<std::string>& errors);
 
+// The translated "unexpected error" message naming `errors`, in red.
+std::string UnexpectedErrorText(const std::vector<std::string>& errors);
+
 // "[{code field message resource} ...]".
 std::string ParseErrorListText(const std::vector<models::ParseError>& errors);
 

@@ -87,9 +87,10 @@ vantle::Status ReplacingFile::Open() {
 }
 
 vantle::Status ReplacingFile::Write(std::string_view piece) {
-  if (fd_ < 0) {
+  if (temporary_.empty()) {
     if (auto opened = Open(); !opened) return opened;
   }
+  if (fd_ < 0) return std::unexpected(SystemError("write", path_, EBADF));  // closed already
   while (!piece.empty()) {
     const ssize_t n = ::write(fd_, piece.data(), piece.size());
     if (n < 0) {
@@ -102,13 +103,19 @@ vantle::Status ReplacingFile::Write(std::string_view piece) {
   return {};
 }
 
-vantle::Status ReplacingFile::Commit() {
-  if (fd_ < 0) {
+vantle::Status ReplacingFile::Close() {
+  if (temporary_.empty()) {
     if (auto opened = Open(); !opened) return opened;
   }
+  if (fd_ < 0) return {};
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return std::unexpected(SystemError("close", path_, errno));
+  return {};
+}
+
+vantle::Status ReplacingFile::Commit() {
+  if (auto closed = Close(); !closed) return closed;
   if (vantle::platform::RenameOver(temporary_.c_str(), target_.c_str()) != 0) return std::unexpected(SystemError("rename", path_, errno));
   temporary_.clear();
   return {};

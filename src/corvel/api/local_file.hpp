@@ -35,9 +35,15 @@ class ReplacingFile {
 
   // The temporary file is created on the first write.
   vantle::Status Write(std::string_view piece);
-  // Closes the file (creating it when nothing was written) and renames it over `path`.
+  // Closes the file, creating it when nothing was written. It stays under its
+  // temporary name, which no other process writes, so that this one can read
+  // it whole before it is put in place (or never is).
+  vantle::Status Close();
+  // Closes the file when open and renames it over `path`.
   vantle::Status Commit();
 
+  // The file the user asked for.
+  const std::string& path() const { return path_; }
   // The bytes written so far.
   std::uint64_t size() const { return size_; }
   // Where they are until Commit; empty before the first write.

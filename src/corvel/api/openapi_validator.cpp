@@ -28,10 +28,6 @@ std::unexpected<ValidationFailure> Invalid(std::string message) {
   return std::unexpected(ValidationFailure{std::move(message), true});
 }
 
-std::string UnexpectedErrorText(const std::vector<std::string>& errors) {
-  return T("Unexpected_ERROR", {{"ERROR", Colorize(ErrorListText(errors), vantle::terminal::Red)}});
-}
-
 // A validation request that got no response: no verdict, and why.
 std::unexpected<ValidationFailure> NoResponseVerdict(const RequestResult& result) {
   return std::unexpected(ValidationFailure{UnexpectedErrorText(result.errors), false, result.limitReached});

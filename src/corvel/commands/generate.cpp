@@ -1,12 +1,10 @@
 #include "corvel/commands/generate.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <memory>
 #include <utility>
 #include <variant>
 
+#include "corvel/api/local_file.hpp"
 #include "corvel/commands/command_failure.hpp"
 #include "corvel/commands/resolved_document.hpp"
 #include "corvel/commands/vocabulary.hpp"
@@ -17,6 +15,7 @@
 #include "corvel/utils/zip_library.hpp"
 #include "hostlib/common/display_text.hpp"
 #include "hostlib/http/curl_library.hpp"
+#include "hostlib/platform/interrupt_hold.hpp"
 #include "hostlib/terminal/color.hpp"
 
 namespace corvel::commands {
@@ -87,39 +86,45 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
     FailCommand(ui, finished.error().message);
   }
 
-  const vantle::Result<std::string> archive = generator->DownloadSDK(*submitted, outputDirectory, sdkName, platform);
-  if (!archive) FailCommand(ui, archive.error().message);
-
   if (!unzip) {
+    const vantle::Result<std::string> archive = generator->DownloadSDK(*submitted, outputDirectory, sdkName, platform);
+    if (!archive) FailCommand(ui, archive.error().message);
     ui.Say("%s",
            i18n::T("SDKSuccessNoUnzip_NAME_FILENAME", {{"NAME", BoldBlue(sdkName)}, {"FILENAME", BoldBlue(*archive)}}));
     ui.Ok();
     return;
   }
 
+  // The archive is unpacked from the temporary name it was downloaded under,
+  // which is this run's alone: another run for the same SDK can neither swap
+  // its own archive in nor delete this one meanwhile. It takes its name only
+  // when the unpacking fails, so that nothing downloaded is lost; after a
+  // success it goes. The hold lets the temporary file go before an interrupt
+  // ends the run, which it then does when Run returns, saying nothing more.
+  const vantle::InterruptHold hold;
+  vantle::Result<std::unique_ptr<api::ReplacingFile>> archive =
+      generator->FetchSDK(*submitted, outputDirectory, sdkName, platform);
+  if (vantle::PendingInterrupt() != 0) return;
+  if (!archive) FailCommand(ui, archive.error().message);
+  api::ReplacingFile& downloaded = **archive;
+
   const std::string target = outputDirectory.empty() ? "." : outputDirectory;
   utils::UISpinnerStart(ui, i18n::T("UnzipSpinnerMessage_FILE", {{"FILE", BoldBlue(target)}}), locale);
-  // Another run for the same SDK may put its own archive at this name at any
-  // moment: only the archive that this run downloaded is deleted afterwards.
-  struct stat downloaded {};
-  const bool identified = ::stat(archive->c_str(), &downloaded) == 0;
-  if (const vantle::Status unpacked = utils::Unzip(*archive, target); !unpacked) {
-    // The archive stays where the download put it, so nothing is lost; the
-    // earlier tree is as it was. The reason tells what to mend (a full disk, a
-    // damaged entry).
-    FailCommand(ui, i18n::T("UnzipFailed") + "\n" + vantle::EscapeControls(unpacked.error().message));
+  const vantle::Status unpacked = utils::Unzip(downloaded.path(), target, downloaded.temporaryPath());
+  const vantle::Status kept = unpacked ? vantle::Status{} : downloaded.Commit();
+  if (vantle::PendingInterrupt() != 0) return;
+  if (!unpacked) {
+    // The earlier tree is as it was. The reason tells what to mend (a full
+    // disk, a damaged entry).
+    std::string message = i18n::T("UnzipFailed") + "\n" + vantle::EscapeControls(unpacked.error().message);
+    if (!kept) message += "\n" + vantle::EscapeControls(kept.error().message);
+    FailCommand(ui, message);
   }
   if (target == ".") {
     ui.Say("%s", i18n::T("SDKSuccessCurrentDirectory_NAME", {{"Name", BoldBlue(sdkName)}}));
   } else {
     ui.Say("%s", i18n::T("SDKSuccessTargetDirectory_NAME_TARGET",
                          {{"Name", BoldBlue(sdkName)}, {"TARGET", BoldBlue(target)}}));
-  }
-  // The unpacked tree is what the user asked for; a leftover archive is harmless.
-  struct stat now {};
-  if (identified && ::stat(archive->c_str(), &now) == 0 && now.st_dev == downloaded.st_dev &&
-      now.st_ino == downloaded.st_ino) {
-    ::unlink(archive->c_str());
   }
   ui.Ok();
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "hostlib/platform/process.hpp"
 
@@ -46,16 +47,25 @@ std::optional<pid_t> ScratchWriter(std::string_view name, std::string_view base,
   return pid;
 }
 
-void RemoveDeadScratch(const std::string& directory, std::string_view base, std::string_view kind) {
+std::vector<std::string> DeadScratch(const std::string& directory, std::string_view base, std::string_view kind) {
   namespace fs = std::filesystem;
+  std::vector<std::string> names;
   std::error_code error;
   fs::directory_iterator entries(directory.empty() ? "." : directory, error);
   for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-    const std::string name = entries->path().filename().string();
+    std::string name = entries->path().filename().string();
     const std::optional<pid_t> writer = ScratchWriter(name, base, kind);
-    if (!writer || !WriterIsGone(*writer)) continue;
+    if (writer && WriterIsGone(*writer)) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+void RemoveDeadScratch(const std::string& directory, std::string_view base, std::string_view kind) {
+  namespace fs = std::filesystem;
+  const fs::path folder(directory.empty() ? "." : directory);
+  for (const std::string& name : DeadScratch(directory, base, kind)) {
     std::error_code ignored;
-    fs::remove_all(entries->path(), ignored);
+    fs::remove_all(folder / name, ignored);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvel::utils {
 
@@ -25,6 +26,10 @@ std::string ScratchName(std::string_view base, std::string_view kind, unsigned a
 
 // The process id in `name` when it is a temporary name of `kind` for `base`.
 std::optional<pid_t> ScratchWriter(std::string_view name, std::string_view base, std::string_view kind);
+
+// The names in `directory` of the temporary files and folders of `kind` for
+// `base` whose writer no longer runs.
+std::vector<std::string> DeadScratch(const std::string& directory, std::string_view base, std::string_view kind);
 
 // Removes from `directory` the temporary files and folders of `kind` for `base`
 // whose writer no longer runs, without following links. Live writers' names,

@@ -1,6 +1,10 @@
 #include "corvel/utils/unpacked_tree.hpp"
 
 #include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "corvel/utils/unzip_errors.hpp"
@@ -111,6 +115,38 @@ class Plan {
   std::vector<UniqueFd> opened_;  // the directories the moves name
 };
 
+// What the placing names the earlier SDK folder once moved into `aside`:
+// "earlier" when the archive has none, "earlier-N" in round N of a swap.
+constexpr std::string_view kMovedAside = "earlier";
+
+std::string MovedAsideName(unsigned round) { return std::string(kMovedAside) + "-" + std::to_string(round); }
+
+// The name in `asidePath` of what was moved aside last: the highest round
+// (each later round moved aside what another run had just put in place), or
+// "earlier".
+std::optional<std::string> LastMovedAside(const std::string& asidePath) {
+  std::optional<std::string> last;
+  long lastRound = -1;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(asidePath, error);
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const std::string name = entries->path().filename().string();
+    long round = -1;
+    if (name != kMovedAside) {
+      const std::string prefix = std::string(kMovedAside) + "-";
+      if (!name.starts_with(prefix)) continue;
+      const char* digits = name.data() + prefix.size();
+      const auto [end, failed] = std::from_chars(digits, name.data() + name.size(), round);
+      if (failed != std::errc() || end != name.data() + name.size() || round < 0) continue;
+    }
+    if (round >= lastRound) {
+      lastRound = round;
+      last = name;
+    }
+  }
+  return last;
+}
+
 bool SomethingGotThere(int error) { return error == ENOTEMPTY || error == EEXIST || error == EISDIR || error == ENOTDIR; }
 
 // Puts `unpacked`/NAME at `target`/NAME, whatever is there. Where the file
@@ -129,7 +165,7 @@ vantle::Status ReplaceWhole(int target, int unpacked, int aside, const std::stri
       }
     }
     if (!canSwap) {
-      const std::string earlier = "earlier-" + std::to_string(round);
+      const std::string earlier = MovedAsideName(round);
       if (vantle::platform::RenameAt(target, name.c_str(), aside, earlier.c_str()) != 0 && errno != ENOENT) {
         return std::unexpected(PlacingError(shown, errno));
       }
@@ -173,12 +209,20 @@ vantle::Status UnpackedTree::Place(int target, int unpacked, int aside, const st
     const std::string shown = Shown(targetShown, std::span<const std::string>(&*sdkFolder, 1));
     if (sdkFolderUnpacked) {
       if (vantle::Status placed = ReplaceWhole(target, unpacked, aside, *sdkFolder, shown); !placed) return placed;
-    } else if (vantle::platform::RenameAt(target, sdkFolder->c_str(), aside, "earlier") != 0 && errno != ENOENT) {
+    } else if (vantle::platform::RenameAt(target, sdkFolder->c_str(), aside, std::string(kMovedAside).c_str()) != 0 &&
+               errno != ENOENT) {
       // The archive has no folder of the SDK's name; the earlier one still goes.
       return std::unexpected(PlacingError(shown, errno));
     }
   }
   return plan.Run();
+}
+
+bool UnpackedTree::PutBack(int target, int aside, const std::string& asidePath, const std::string& sdkFolder) {
+  vantle::platform::EntryStatus existing;
+  if (vantle::platform::StatAt(target, sdkFolder.c_str(), existing) == 0 || errno != ENOENT) return false;
+  const std::optional<std::string> last = LastMovedAside(asidePath);
+  return last && vantle::platform::RenameAt(aside, last->c_str(), target, sdkFolder.c_str()) == 0;
 }
 
 }  // namespace corvel::utils

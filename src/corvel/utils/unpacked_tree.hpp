@@ -36,6 +36,13 @@ class UnpackedTree {
   vantle::Status Place(int target, int unpacked, int aside, const std::optional<std::string>& sdkFolder,
                        const std::string& targetShown) const;
 
+  // Undoes what a run killed in Place left, where the file system could not
+  // swap: it had moved the earlier `sdkFolder` of `target` into its own
+  // `aside` (open, at `asidePath`) and died before renaming the new one in.
+  // When `target` holds no `sdkFolder`, the one moved aside last goes back;
+  // returns whether it did.
+  static bool PutBack(int target, int aside, const std::string& asidePath, const std::string& sdkFolder);
+
   struct Node {
     bool directory = false;
     std::string entry;  // the entry that made it, for messages

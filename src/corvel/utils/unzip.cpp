@@ -374,7 +374,17 @@ vantle::Result<UniqueFd> OpenTarget(const std::string& root) {
 class ScratchFolder {
  public:
   static vantle::Result<std::unique_ptr<ScratchFolder>> Create(int target, const std::string& targetPath,
-                                                               const std::string& base) {
+                                                               const std::string& base,
+                                                               const std::optional<std::string>& sdkFolder) {
+    // A dead run's scratch folder may hold the only copy of the SDK's earlier
+    // folder (see UnpackedTree::PutBack): it goes back before the leftovers go.
+    const std::vector<std::string> dead =
+        sdkFolder ? DeadScratch(targetPath, base, kUnpackScratch) : std::vector<std::string>{};
+    for (const std::string& name : dead) {
+      const UniqueFd folder(platform::OpenDirectoryAt(target, name.c_str()));
+      const std::string path = vantle::path::Join({targetPath, name});
+      if (folder.valid() && UnpackedTree::PutBack(target, folder.get(), path, *sdkFolder)) break;
+    }
     RemoveDeadScratch(targetPath, base, kUnpackScratch);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
       const std::string name = ScratchName(base, kUnpackScratch, attempt);
@@ -418,7 +428,8 @@ class ScratchFolder {
 vantle::Status UnpackAndPlace(zip_t* archive, std::string_view zipFilename, const std::string& target) {
   vantle::Result<UniqueFd> targetFd = OpenTarget(target);
   if (!targetFd) return std::unexpected(targetFd.error());
-  auto scratch = ScratchFolder::Create(targetFd->get(), target, ScratchBase(zipFilename));
+  const std::optional<std::string> sdkFolder = SDKFolder(zipFilename, target);
+  auto scratch = ScratchFolder::Create(targetFd->get(), target, ScratchBase(zipFilename), sdkFolder);
   if (!scratch) return std::unexpected(scratch.error());
 
   TargetTree tree((*scratch)->tree(), target);
@@ -432,22 +443,22 @@ vantle::Status UnpackAndPlace(zip_t* archive, std::string_view zipFilename, cons
     if (!written) return std::unexpected(written.error());
     unpacked.Record(written->elements, written->directory, written->entry);
   }
-  return unpacked.Place(targetFd->get(), (*scratch)->tree(), (*scratch)->self(), SDKFolder(zipFilename, target),
-                        target);
+  return unpacked.Place(targetFd->get(), (*scratch)->tree(), (*scratch)->self(), sdkFolder, target);
 }
 
 }  // namespace
 
-vantle::Status Unzip(std::string_view zipFilename, std::string_view destPath) {
+vantle::Status Unzip(std::string_view zipFilename, std::string_view destPath, std::string_view readFrom) {
   if (const auto& loaded = SystemZip(); !loaded) return std::unexpected(loaded.error());
   // An interrupt stops the unpacking, and ends the process only once the
   // scratch folder is gone: the hold outlives it.
   const vantle::InterruptHold hold;
   const std::string archivePath(zipFilename);
+  const std::string readPath(readFrom.empty() ? zipFilename : readFrom);
   int openError = 0;
   // The archive is opened before anything is written, so an archive that
   // cannot be read leaves everything as it was.
-  Archive archive(libzip().open(archivePath.c_str(), ZIP_RDONLY, &openError));
+  Archive archive(libzip().open(readPath.c_str(), ZIP_RDONLY, &openError));
   if (!archive) {
     zip_error_t detail;
     libzip().error_init_with_code(&detail, openError);

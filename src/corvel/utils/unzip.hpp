@@ -30,8 +30,15 @@ inline constexpr std::size_t MaxEntryNameLength = 150;
 // hostlib/platform/interrupt_hold.hpp), leaves destPath as it was, and the
 // scratch folder goes before the process ends; errors name the entry and the
 // reason. Leftovers of unpackings of the same archive name whose process has
-// died are removed first. Without the system's libzip it fails before touching
-// anything, with a message that names the library and its Debian package.
-vantle::Status Unzip(std::string_view zipFilename, std::string_view destPath);
+// died are removed first; where such a process was killed between moving the
+// earlier destPath/NAME aside and renaming its own in, leaving no NAME, the
+// earlier one is put back first. Without the system's libzip it fails before
+// touching anything, with a message that names the library and its Debian
+// package.
+//
+// `readFrom`, when given, is the file read instead of `zipFilename` (a
+// download still under its temporary name); `zipFilename` still names the
+// archive in messages and gives NAME.
+vantle::Status Unzip(std::string_view zipFilename, std::string_view destPath, std::string_view readFrom = {});
 
 }  // namespace corvel::utils

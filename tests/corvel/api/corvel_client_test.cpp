@@ -174,10 +174,14 @@ TEST_F(GeneratorTest, AnUnreadableFileOrNoAnswerFailsTheSubmit) {
                                         "':\nopen " + missing + ": no such file or directory");
   EXPECT_TRUE(server.Requests().empty());
 
-  generator->SetAPIURL(testing::UnreachableURL());
+  // Why nothing answered is said, as the validator's client says it.
+  const std::string closed = testing::UnreachableURL();
+  generator->SetAPIURL(closed);
   const auto unanswered = generator->GenerateSDKFromOpenAPIURL("MyApi", "u", "go");
   ASSERT_FALSE(unanswered);
-  EXPECT_EQ(unanswered.error().message, "An unexpected error occurred");
+  const std::string& message = unanswered.error().message;
+  EXPECT_EQ(message.rfind("An unexpected error occurred.\nError: [Post \"" + closed, 0), 0u) << message;
+  EXPECT_NE(message.find("Couldn't connect to server]"), std::string::npos) << message;
 }
 
 TEST_F(GeneratorTest, TheWaitEndsOnTheJobsOutcome) {

@@ -456,11 +456,16 @@ TEST_F(EarlierResultTest, AnEarlierFolderOfTheSDKGoesEvenWhenTheArchiveHasNone) 
   EXPECT_EQ(ScratchLeftIn(out_), std::vector<std::string>{});
 }
 
-TEST_F(EarlierResultTest, LeftoversOfAnUnpackingWhoseProcessDiedAreRemoved) {
+// The id of a process that has ended and been reaped.
+pid_t DeadProcess() {
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);
   ::waitpid(child, nullptr, 0);
-  const std::string leftover = ".MyApi." + std::to_string(child) + ".unpack";
+  return child;
+}
+
+TEST_F(EarlierResultTest, LeftoversOfAnUnpackingWhoseProcessDiedAreRemoved) {
+  const std::string leftover = ".MyApi." + std::to_string(DeadProcess()) + ".unpack";
   PutFile(out_ / leftover / "tree" / "MyApi" / "half.go", "half");
   ASSERT_TRUE(WriteArchive(File("MyApi/api.go", "package api")));
 
@@ -468,6 +473,35 @@ TEST_F(EarlierResultTest, LeftoversOfAnUnpackingWhoseProcessDiedAreRemoved) {
 
   EXPECT_FALSE(fs::exists(out_ / leftover));
   EXPECT_EQ(ReadFile(out_ / "MyApi" / "api.go"), "package api");
+}
+
+// Where the file system cannot swap two names, a run killed between moving
+// the earlier SDK folder aside and renaming its own in leaves no MyApi, and
+// the earlier one only in its scratch folder (an older one too, when another
+// run had put its own there meanwhile). The next unpacking puts the last one
+// back before removing the leftover: failing, it leaves the earlier SDK;
+// succeeding, it replaces it.
+TEST_F(EarlierResultTest, AnSDKFolderThatAKilledRunMovedAsideGoesBack) {
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "an unpacking that fails" : "an unpacking that succeeds");
+    const auto earlier = Snapshot(out_ / "MyApi");
+    const fs::path leftover = out_ / (".MyApi." + std::to_string(DeadProcess()) + ".unpack");
+    PutFile(leftover / "tree" / "MyApi" / "half.go", "half");
+    PutFile(leftover / "earlier-0" / "README.md", "an older readme");
+    fs::rename(out_ / "MyApi", leftover / "earlier-1");
+    ASSERT_TRUE(WriteArchive(fails ? SymbolicLink("MyApi/link", "/etc") : File("MyApi/api.go", "package api")));
+
+    const vantle::Status status = Unzip(archive_.string(), out_.string());
+
+    EXPECT_EQ(status.has_value(), !fails);
+    if (fails) {
+      EXPECT_EQ(Snapshot(out_ / "MyApi"), earlier);
+    } else {
+      EXPECT_EQ(ReadFile(out_ / "MyApi" / "api.go"), "package api");
+      EXPECT_FALSE(fs::exists(out_ / "MyApi" / "half.go"));
+    }
+    EXPECT_EQ(ScratchLeftIn(out_), std::vector<std::string>{});
+  }
 }
 
 // Two unpackings of two archives of the same SDK into the same directory at
