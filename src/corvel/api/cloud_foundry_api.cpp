@@ -113,13 +113,36 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
 
   vantle::Result<std::string> getOpenAPIEndpoint(const models::CFAppsResource& app,
                                                  const std::string& apiURL) override {
+    return DocumentEndpoint(app, apiURL, nullptr);
+  }
+
+  vantle::Result<TablePtr> prettyPrintAppsWithURLs(OpenAPIValidator& validator,
+                                                   const std::vector<models::CFAppsResource>& apps,
+                                                   const std::string& apiURL, std::ostream& out) override {
+    return BuildTable(validator, apps, apiURL, true, out);
+  }
+
+  vantle::Result<TablePtr> prettyPrintAppsWithoutURLs(OpenAPIValidator& validator,
+                                                      const std::vector<models::CFAppsResource>& apps,
+                                                      const std::string& apiURL, std::ostream& out) override {
+    return BuildTable(validator, apps, apiURL, false, out);
+  }
+
+ private:
+  // The URL of `app`'s document from its environment, or the text that
+  // stands for it (no route, no OPENAPI_SPEC), or why the environment could
+  // not be read. When a failed token refresh ended the request,
+  // `refreshFailure` (if given) receives the refresh's own text.
+  vantle::Result<std::string> DocumentEndpoint(const models::CFAppsResource& app, const std::string& apiURL,
+                                               std::string* refreshFailure) {
     models::CFEnvResponse env;
     const auto result = request->Get(apiURL + "/v2/apps/" + PathEscape(app.Metadata.GUID) + "/env", DecoderFor(env));
+    if (result.refreshFailed && refreshFailure != nullptr) *refreshFailure = ErrorListText(result.errors);
     if (IsErrorAnswer(result)) {
       models::CFEnvErrorResponse error;
       if (!models::Decode(result.body, error)) {
         // Without an answer there is no body to show; the errors say what happened.
-        const std::string details = result.response ? result.body : ErrorListText(result.errors);
+        const std::string details = result.response ? BodyExcerpt(result.body) : ErrorListText(result.errors);
         return vantle::Fail(T("CouldNotGetAppsSpec_APPNAME_ERROR",
                               {{"APPNAME", Colorize(app.Entity.Name, vantle::terminal::Blue)},
                                {"ERROR", ColorizeBold(details, vantle::terminal::Red)}}));
@@ -137,19 +160,6 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
     return T("{{.OPENAPIENDPOINT}}", {{"OPENAPIENDPOINT", Colorize(url, vantle::terminal::Red)}});
   }
 
-  vantle::Result<TablePtr> prettyPrintAppsWithURLs(OpenAPIValidator& validator,
-                                                   const std::vector<models::CFAppsResource>& apps,
-                                                   const std::string& apiURL, std::ostream& out) override {
-    return BuildTable(validator, apps, apiURL, true, out);
-  }
-
-  vantle::Result<TablePtr> prettyPrintAppsWithoutURLs(OpenAPIValidator& validator,
-                                                      const std::vector<models::CFAppsResource>& apps,
-                                                      const std::string& apiURL, std::ostream& out) override {
-    return BuildTable(validator, apps, apiURL, false, out);
-  }
-
- private:
   // Whether the document answers a plain GET, sent without the user's token.
   bool isValidEndpoint(const std::string& url) { return AnswersOK(transport_, url); }
 
@@ -218,7 +228,12 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
   // the only code that decides one.
   vantle::Result<std::vector<std::string>> DecideRow(OpenAPIValidator& validator, const models::CFAppsResource& app,
                                                      const std::string& apiURL, bool withURLs) {
-    auto document = getOpenAPIEndpoint(app, apiURL);
+    // A failed refresh ends the listing with its own text, as it does on the
+    // first page: which application's request meets it first differs from
+    // run to run.
+    std::string refreshFailure;
+    auto document = DocumentEndpoint(app, apiURL, &refreshFailure);
+    if (!refreshFailure.empty()) return vantle::Fail(std::move(refreshFailure));
     if (!document) return std::unexpected(document.error());
 
     const auto& state = app.Entity.State;
@@ -227,6 +242,8 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
       const ValidationOutcome outcome = validator.ValidateOpenAPIDefinitionFromURL(*document);
       if (outcome) {
         valid = ColorizeBold("✓", vantle::terminal::Green);
+      } else if (!outcome.error().refreshFailure.empty()) {
+        return vantle::Fail(outcome.error().refreshFailure);
       } else if (outcome.error().limitReached) {
         // The service let the check wait past a limit (or answered past one):
         // that says nothing of the document, and the listing stops on it.

@@ -21,6 +21,15 @@ std::string Bracketed(const std::vector<T>& items, Entry entry) {
 
 }  // namespace
 
+std::string BodyExcerpt(std::string_view body) {
+  constexpr std::size_t kShownBytes = 64 * 1024;
+  if (body.size() <= kShownBytes) return std::string(body);
+  std::size_t cut = kShownBytes;
+  // Back to the first byte of a UTF-8 sequence.
+  while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(body.substr(0, cut)) + "... (" + std::to_string(body.size()) + " bytes in all)";
+}
+
 std::string UnexpectedErrorText(const std::vector<std::string>& errors) {
   return i18n::T("Unexpected_ERROR",
                  {{"ERROR", vantle::terminal::Colorize(ErrorListText(errors), vantle::terminal::Red)}});

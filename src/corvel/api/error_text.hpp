@@ -13,6 +13,12 @@ namespace corvel::api {
 // The messages in order, separated by single spaces, between square brackets.
 std::string ErrorListText(const std::vector<std::string>& errors);
 
+// An answer's body as a message quotes it: whole up to 64 KiB; a longer one
+// (a service gone wrong can send 60 MiB) as its first 64 KiB, cut between
+// characters, and "... (N bytes in all)", so that neither the terminal nor
+// the message's copies take the whole of it.
+std::string BodyExcerpt(std::string_view body);
+
 // The translated "unexpected error" message naming `errors`, in red.
 std::string UnexpectedErrorText(const std::vector<std::string>& errors);
 

@@ -30,7 +30,8 @@ std::unexpected<ValidationFailure> Invalid(std::string message) {
 
 // A validation request that got no response: no verdict, and why.
 std::unexpected<ValidationFailure> NoResponseVerdict(const RequestResult& result) {
-  return std::unexpected(ValidationFailure{UnexpectedErrorText(result.errors), false, result.limitReached});
+  return std::unexpected(ValidationFailure{UnexpectedErrorText(result.errors), false, result.limitReached,
+                                            result.refreshFailed ? ErrorListText(result.errors) : std::string()});
 }
 
 std::string InternalErrorText(const std::vector<std::string>& errors) {

@@ -22,6 +22,8 @@ struct ValidationFailure {
   std::string message;
   bool verdict = false;
   bool limitReached = false;  // no answer because a limit ended the request
+  // When a failed token refresh ended the request: the refresh's own text.
+  std::string refreshFailure = {};
 
   const std::string& what() const { return message; }
 };

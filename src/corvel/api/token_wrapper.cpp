@@ -161,9 +161,14 @@ class tokenWrapper final : public TokenWrapper {
   // A refresh that failed: the request gets no response. Why it failed stays
   // hidden, unless a limit ended it: that reason is new to the user and named.
   static RequestResult RefreshFailure(const vantle::Error& error) {
-    if (error.kind != vantle::ErrorKind::LimitReached) return {std::nullopt, {}, {std::string(kTokenRefreshFailed)}};
-    RequestResult result = NoResponse(error);
-    result.errors.insert(result.errors.begin(), std::string(kTokenRefreshFailed));
+    RequestResult result;
+    if (error.kind != vantle::ErrorKind::LimitReached) {
+      result.errors.emplace_back(kTokenRefreshFailed);
+    } else {
+      result = NoResponse(error);
+      result.errors.insert(result.errors.begin(), std::string(kTokenRefreshFailed));
+    }
+    result.refreshFailed = true;
     return result;
   }
 

@@ -62,6 +62,9 @@ struct RequestResult {
   // No response because a limit ended the request, its own or the token
   // refresh's: no connection or no byte in time, or an answer too large.
   bool limitReached = false;
+  // No response because the request was refused and the token refresh that
+  // should have renewed it failed: `errors` says so.
+  bool refreshFailed = false;
 };
 
 // The result of a request that got no response, the transport's `error`.

@@ -4,13 +4,75 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace vantle::json {
+
+namespace {
+
+// The memory of the tree Parse would build, estimated from the parser's events:
+// a value's place in its container (with the room containers keep to grow), a
+// container's own storage, a member's key, and the text of strings too long to
+// be stored inline. The walk stops once the estimate passes the bound.
+class TreeWeight : public nlohmann::json_sax<nlohmann::ordered_json> {
+ public:
+  explicit TreeWeight(std::size_t bound) : bound_(bound) {}
+
+  bool null() override { return Add(kPlace); }
+  bool boolean(bool) override { return Add(kPlace); }
+  bool number_integer(number_integer_t) override { return Add(kPlace); }
+  bool number_unsigned(number_unsigned_t) override { return Add(kPlace); }
+  bool number_float(number_float_t, const string_t&) override { return Add(kPlace); }
+  bool string(string_t& value) override { return Add(kPlace + kStorage + Outside(value)); }
+  bool binary(binary_t&) override { return Add(kPlace); }
+  bool start_object(std::size_t) override { return Add(kPlace + kStorage); }
+  bool key(string_t& value) override { return Add(kMember + Outside(value)); }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return Add(kPlace + kStorage); }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+  bool fits() const { return weight_ <= bound_; }
+
+ private:
+  static constexpr std::size_t kPlace = 32;
+  static constexpr std::size_t kStorage = 32;
+  static constexpr std::size_t kMember = 48;
+  static constexpr std::size_t kInlineText = 15;
+
+  static std::size_t Outside(const string_t& text) { return text.size() > kInlineText ? text.size() + 1 : 0; }
+  bool Add(std::size_t bytes) {
+    weight_ += bytes;
+    return weight_ <= bound_;
+  }
+
+  std::size_t bound_;
+  std::size_t weight_ = 0;
+};
+
+// Whether the tree of `text` would take at most `bound` bytes. A text that does
+// not parse passes: the parse that follows says why.
+bool TreeFitsWithin(std::string_view text, std::size_t bound) {
+  TreeWeight weight(bound);
+  try {
+    nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &weight);
+  } catch (const nlohmann::json::exception&) {
+  }
+  return weight.fits();
+}
+
+}  // namespace
 
 Result<nlohmann::ordered_json> Parse(std::string_view text) {
   // The parser takes a NUL byte for the end of the text; raw NUL is never JSON.
   if (const std::size_t at = text.find('\0'); at != std::string_view::npos) {
     return Fail("invalid character '\\x00' at byte " + std::to_string(at + 1), ErrorKind::Decode);
+  }
+  // A first pass, which builds nothing, weighs the tree before it is built.
+  if (const std::size_t bound = MaxParsedBytes(text.size()); !TreeFitsWithin(text, bound)) {
+    return Fail("the JSON text holds too many values for its " + std::to_string(text.size()) +
+                    " bytes: read, it would take more than " + std::to_string(bound) + " bytes",
+                ErrorKind::Decode);
   }
   try {
     return nlohmann::ordered_json::parse(text.begin(), text.end());

@@ -17,7 +17,17 @@
 
 namespace vantle::json {
 
-// Parses `text` as one JSON value, keeping the key order of objects.
+// The most memory, in bytes, that Parse lets the tree of a text of `size`
+// bytes take. A parsed value costs memory out of proportion to its text (an
+// empty object, three bytes with its comma, takes some 70 bytes), so a text
+// that holds little else would cost twenty times its size; the bound keeps a
+// parse to its text and 32 MiB more. A text of real records passes up to
+// several MiB, far more than any answer or file read this way holds.
+inline constexpr std::size_t MaxParsedBytes(std::size_t size) { return size + (std::size_t{32} << 20); }
+
+// Parses `text` as one JSON value, keeping the key order of objects. A text
+// whose tree would take more memory than MaxParsedBytes allows is refused as
+// it is read, before it does.
 Result<nlohmann::ordered_json> Parse(std::string_view text);
 
 // Reads the fields of one JSON object. Each Read looks up `key`; when present and

@@ -534,5 +534,29 @@ TEST_F(CloudFoundryTest, AValidationEndedByALimitFailsTheTable) {
   EXPECT_EQ(table.error().message, "no answer from devservice.localhost for 1 second");
 }
 
+// A failed token refresh ends the listing with the refresh's own text, as on
+// the first page, whichever request met it: which application's request meets
+// it first differs from run to run.
+TEST_F(CloudFoundryTest, AFailedRefreshEndsTheTableWithItsOwnText) {
+  ServeApps({App("a-1", "one", "STARTED", "", ""), App("a-2", "two", "STARTED", "", "")});
+  ServeEnv("a-1", Env({server.HostPort()}, {{"OPENAPI_SPEC", "/swagger.json"}}));
+  server.On("GET", "/v2/apps/a-2/env", Answer{401, R"({"description": "expired"})"});
+  refreshResult = vantle::Fail("refresh token expired");
+  std::ostringstream out;
+  const auto environment = client->GetValidatedAppsWithoutURLs("space-1", out);
+  ASSERT_FALSE(environment);
+  EXPECT_EQ(environment.error().message, "[Token failed to refresh]");
+
+  // A validation that a failed refresh ended judged nothing: no mark, the same end.
+  ServeEnv("a-2", Env({server.HostPort()}, {{"OPENAPI_SPEC", "/swagger.json"}}));
+  validator.answer = [](const std::string&) -> ValidationOutcome {
+    return std::unexpected(ValidationFailure{"An unexpected error occurred.\nError: [Token failed to refresh]", false,
+                                             false, "[Token failed to refresh]"});
+  };
+  const auto validation = client->GetValidatedAppsWithoutURLs("space-1", out);
+  ASSERT_FALSE(validation);
+  EXPECT_EQ(validation.error().message, "[Token failed to refresh]");
+}
+
 }  // namespace
 }  // namespace corvel::api

@@ -208,6 +208,7 @@ TEST_F(ValidatorTest, AFailedTokenRefreshGivesNoVerdict) {
   const auto outcome = validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/s.json");
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().message, "An unexpected error occurred.\nError: [Token failed to refresh]");
+  EXPECT_EQ(outcome.error().refreshFailure, "[Token failed to refresh]");
   EXPECT_FALSE(outcome.error().verdict);
   EXPECT_EQ(refreshCalls, 1);
 }

@@ -23,6 +23,35 @@ Status Decode(std::string_view text, Sample& out) {
   return r.status();
 }
 
+// An array of `count` empty objects: three bytes of text and some 70 bytes
+// of parsed tree each.
+std::string EmptyObjects(std::size_t count) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "{}" : ",{}";
+  return text + "]";
+}
+
+TEST(Parse, ATextWhoseTreeWouldOutgrowItIsRefused) {
+  // 64 bytes each: 64 MB for 3 MB of text, past its 3 MB and 32 MiB.
+  const auto refused = Parse(EmptyObjects(1'000'000));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, ErrorKind::Decode);
+  EXPECT_EQ(refused.error().message,
+            "the JSON text holds too many values for its 3000001 bytes: read, it would take more than 36554433 bytes");
+
+  const auto parsed = Parse(EmptyObjects(300'000));
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  EXPECT_EQ(parsed->size(), 300'000u);
+  // Records of the kind answers hold pass in numbers far beyond any answer's.
+  std::string records = "[";
+  for (int i = 0; i < 20'000; ++i) {
+    records += std::string(i == 0 ? "" : ",") + R"({"name":"application-)" + std::to_string(i) +
+               R"(","state":"STARTED","instances":2,"memory":1024,"routes":["app-)" + std::to_string(i) +
+               R"(.example.com"]})";
+  }
+  EXPECT_TRUE(Parse(records + "]"));
+}
+
 TEST(FieldReader, KeysMatchInAnyCaseAndAbsentKeysKeepValues) {
   Sample s;
   ASSERT_TRUE(Decode(R"({"NAME":"x","Flag":true})", s));
