@@ -68,8 +68,13 @@ Result<nlohmann::ordered_json> Parse(std::string_view text) {
   if (const std::size_t at = text.find('\0'); at != std::string_view::npos) {
     return Fail("invalid character '\\x00' at byte " + std::to_string(at + 1), ErrorKind::Decode);
   }
-  // A first pass, which builds nothing, weighs the tree before it is built.
-  if (const std::size_t bound = MaxParsedBytes(text.size()); !TreeFitsWithin(text, bound)) {
+  // A first pass, which builds nothing, weighs the tree before it is built:
+  // only for a text large enough that its tree could pass the bound at all
+  // (no value costs more than 22 times its text, a comma included), so that
+  // answers and host files of ordinary size are read once.
+  constexpr std::size_t kMostTreeBytesPerTextByte = 22;
+  if (const std::size_t bound = MaxParsedBytes(text.size());
+      text.size() > bound / kMostTreeBytesPerTextByte && !TreeFitsWithin(text, bound)) {
     return Fail("the JSON text holds too many values for its " + std::to_string(text.size()) +
                     " bytes: read, it would take more than " + std::to_string(bound) + " bytes",
                 ErrorKind::Decode);
