@@ -60,13 +60,17 @@ std::vector<std::string> DeadScratch(const std::string& directory, std::string_v
   return names;
 }
 
-void RemoveDeadScratch(const std::string& directory, std::string_view base, std::string_view kind) {
+void RemoveScratch(const std::string& directory, const std::vector<std::string>& names) {
   namespace fs = std::filesystem;
   const fs::path folder(directory.empty() ? "." : directory);
-  for (const std::string& name : DeadScratch(directory, base, kind)) {
+  for (const std::string& name : names) {
     std::error_code ignored;
     fs::remove_all(folder / name, ignored);
   }
+}
+
+void RemoveDeadScratch(const std::string& directory, std::string_view base, std::string_view kind) {
+  RemoveScratch(directory, DeadScratch(directory, base, kind));
 }
 
 }  // namespace corvel::utils

@@ -31,6 +31,10 @@ std::optional<pid_t> ScratchWriter(std::string_view name, std::string_view base,
 // `base` whose writer no longer runs.
 std::vector<std::string> DeadScratch(const std::string& directory, std::string_view base, std::string_view kind);
 
+// Removes `names` from `directory`, without following links; what cannot be
+// removed stays.
+void RemoveScratch(const std::string& directory, const std::vector<std::string>& names);
+
 // Removes from `directory` the temporary files and folders of `kind` for `base`
 // whose writer no longer runs, without following links. Live writers' names,
 // and anything that cannot be removed, are left alone: they are not this run's.

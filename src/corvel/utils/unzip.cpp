@@ -378,14 +378,13 @@ class ScratchFolder {
                                                                const std::optional<std::string>& sdkFolder) {
     // A dead run's scratch folder may hold the only copy of the SDK's earlier
     // folder (see UnpackedTree::PutBack): it goes back before the leftovers go.
-    const std::vector<std::string> dead =
-        sdkFolder ? DeadScratch(targetPath, base, kUnpackScratch) : std::vector<std::string>{};
-    for (const std::string& name : dead) {
-      const UniqueFd folder(platform::OpenDirectoryAt(target, name.c_str()));
-      const std::string path = vantle::path::Join({targetPath, name});
+    const std::vector<std::string> dead = DeadScratch(targetPath, base, kUnpackScratch);
+    for (std::size_t i = 0; sdkFolder && i < dead.size(); ++i) {
+      const UniqueFd folder(platform::OpenDirectoryAt(target, dead[i].c_str()));
+      const std::string path = vantle::path::Join({targetPath, dead[i]});
       if (folder.valid() && UnpackedTree::PutBack(target, folder.get(), path, *sdkFolder)) break;
     }
-    RemoveDeadScratch(targetPath, base, kUnpackScratch);
+    RemoveScratch(targetPath, dead);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
       const std::string name = ScratchName(base, kUnpackScratch, attempt);
       // Private while it fills: the files take their final modes, the folder
