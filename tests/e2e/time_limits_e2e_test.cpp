@@ -34,7 +34,7 @@ class TimeLimitE2ETest : public E2ETest {
   static std::string NoAnswer(const std::string& host) { return "no answer from " + host + " for 1 second"; }
 };
 
-constexpr const char* kGenerating = "Generating the 'petstore' SDK for the Go platform...\n";
+constexpr const char* kGeneratingPetstore = "Generating the 'petstore' SDK for the Go platform...\n";
 
 TEST_F(TimeLimitE2ETest, AnUnansweredRequestEndsTheCommandNamingTheHostAndTheLimit) {
   const std::string service = LocalURL("devservice.us-south.localhost");
@@ -47,7 +47,7 @@ TEST_F(TimeLimitE2ETest, AnUnansweredRequestEndsTheCommandNamingTheHostAndTheLim
   const Case cases[] = {
       {{"POST", "devservice", "/corvel/api/generator/upload/*"},
        {"generate", "petstore.yaml", "-f", "--go"},
-       kGenerating + std::string("FAILED\nAn unexpected error occurred.\nError: [Post \"") + service +
+       kGeneratingPetstore + std::string("FAILED\nAn unexpected error occurred.\nError: [Post \"") + service +
            "/corvel/api/generator/upload/go?name=petstore\": " + NoAnswer("devservice.us-south.localhost") +
            "]\n\n"},
       {{"GET", "cf", "/v2/spaces/*/apps"},
@@ -63,7 +63,7 @@ TEST_F(TimeLimitE2ETest, AnUnansweredRequestEndsTheCommandNamingTheHostAndTheLim
       // The document fetched from a server on the user's machine.
       {{"GET", "", "/petstore.yaml"},
        {"generate", document, "-l", "--go"},
-       kGenerating + std::string("FAILED\nUnable to retrieve the Swagger definition from URL '") + document +
+       kGeneratingPetstore + std::string("FAILED\nUnable to retrieve the Swagger definition from URL '") + document +
            "':\nGet \"" + document + "\": " + NoAnswer("specs.localhost") + "\n\n"},
   };
   for (const Case& c : cases) {
@@ -82,7 +82,7 @@ TEST_F(TimeLimitE2ETest, AStatusPollThatStallsEndsTheWait) {
   StandIn().Stalls().Add({"GET", "devservice", "/corvel/api/generator/*/status", StallKind::HeadersOnly});
   const ProcessOutcome outcome = Corvel({"generate", "petstore.yaml", "-f", "--go"});
   EXPECT_EQ(outcome.status, 1) << outcome.err;
-  const std::string start = kGenerating + std::string("FAILED\nAn unexpected error occurred.\nError: [Get \"") +
+  const std::string start = kGeneratingPetstore + std::string("FAILED\nAn unexpected error occurred.\nError: [Get \"") +
                             LocalURL("devservice.us-south.localhost") + "/corvel/api/generator/";
   const std::string end = "/status\": " + NoAnswer("devservice.us-south.localhost") + "]\n\n";
   EXPECT_EQ(outcome.out.rfind(start, 0), 0u) << outcome.out;
@@ -100,7 +100,7 @@ TEST_F(TimeLimitE2ETest, ATokenServerThatNeverAnswersIsNamed) {
   StandIn().Stalls().Add({"POST", "uaa", "/oauth/token"});
   const ProcessOutcome outcome = Corvel({"generate", "petstore.yaml", "-f", "--go"});
   EXPECT_EQ(outcome.status, 1) << outcome.err;
-  EXPECT_EQ(outcome.out, kGenerating + std::string("FAILED\nAn unexpected error occurred.\nError: [Token failed to "
+  EXPECT_EQ(outcome.out, kGeneratingPetstore + std::string("FAILED\nAn unexpected error occurred.\nError: [Token failed to "
                                                    "refresh Post \"") +
                              LocalURL("uaa.localhost") + "/oauth/token\": " + NoAnswer("uaa.localhost") + "]\n\n");
 }
@@ -114,7 +114,7 @@ TEST_F(TimeLimitE2ETest, ASlowButMovingDownloadIsNotCut) {
   StandIn().Stalls().Add(trickle);
   const ProcessOutcome outcome = Corvel({"generate", "petstore.yaml", "-f", "--go"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, kGenerating + std::string("The 'petstore' SDK has been successfully generated and placed "
+  EXPECT_EQ(outcome.out, kGeneratingPetstore + std::string("The 'petstore' SDK has been successfully generated and placed "
                                                    "into petstore.zip\nOK\n"));
   EXPECT_EQ(ReadFile(Work() / "petstore.zip").substr(0, 4), std::string("PK\x03\x04", 4));
 }

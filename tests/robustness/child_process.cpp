@@ -106,4 +106,12 @@ ChildOutcome RunInChild(const std::function<std::string()>& body, const ChildLim
   return outcome;
 }
 
+pid_t DeadProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return child;
+}
+
 }  // namespace corvel::testing

@@ -34,4 +34,8 @@ uid_t UnprivilegedUser();
 // that a child without privileges can still reach the test's files.
 void GiveToChildUser(const std::filesystem::path& root);
 
+// The id of a process that has ended and been reaped: no process has it, and
+// scratch names that carry it belong to a run that died.
+pid_t DeadProcess();
+
 }  // namespace corvel::testing

@@ -32,4 +32,6 @@ inline void WriteAll(const std::filesystem::path& dir, const Files& files) {
   }
 }
 
+inline void WriteAll(const corvel::testing::TempDir& dir, const Files& files) { WriteAll(dir.path(), files); }
+
 }  // namespace corvel::bundle

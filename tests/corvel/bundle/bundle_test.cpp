@@ -17,8 +17,6 @@ namespace {
 
 using corvel::testing::TempDir;
 
-void WriteAll(const TempDir& dir, const Files& files) { bundle::WriteAll(dir.path(), files); }
-
 // Whole trees compared without regard to key order.
 nlohmann::json Unordered(const Tree& tree) { return nlohmann::json::parse(tree.dump()); }
 

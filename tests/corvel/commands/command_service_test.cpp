@@ -29,7 +29,7 @@ using corvel::testing::TempDir;
 using corvel::testing::WriteFile;
 namespace fs = std::filesystem;
 
-struct Outcome {
+struct ServiceOutcome {
   int status = 0;
   std::string out;
 };
@@ -64,9 +64,9 @@ class CommandServiceTest : public corvel::testing::EnglishFixture {
     EnglishFixture::TearDown();
   }
 
-  Outcome Run(const Args& args) {
+  ServiceOutcome Run(const Args& args) {
     CaptureOutput out(std::cout);
-    Outcome outcome;
+    ServiceOutcome outcome;
     try {
       CorvelPlugin plugin(factory_);
       plugin.Run(context_, args);
@@ -108,7 +108,7 @@ TEST_F(CommandServiceTest, ValidateReportsTheVerdictForEachLocationKind) {
       {{"validate", "-f", "-r", "petstore.yaml"}, "petstore.yaml", true},  // the file switch wins
   };
   for (const Case& c : cases) {
-    const Outcome outcome = Run(c.args);
+    const ServiceOutcome outcome = Run(c.args);
     const std::string start = " ...\nValidating OpenAPI at " + c.shown + "...\n";
     EXPECT_EQ(outcome.status, 0) << ::testing::PrintToString(c.args) << outcome.out;
     if (c.valid) {
@@ -133,7 +133,7 @@ TEST_F(CommandServiceTest, ValidateShowsLongArgumentsCutAfterFortyBytes) {
   };
   for (const Case& c : cases) {
     fs::copy_file("petstore.yaml", c.argument);
-    const Outcome outcome = Run({"validate", "-f", c.argument});
+    const ServiceOutcome outcome = Run({"validate", "-f", c.argument});
     EXPECT_EQ(outcome.status, 0);
     // The whole name reached the validator: the document was found and judged.
     EXPECT_EQ(outcome.out, " ...\nValidating OpenAPI at " + c.shown + "...\n" + kValid);
@@ -141,7 +141,7 @@ TEST_F(CommandServiceTest, ValidateShowsLongArgumentsCutAfterFortyBytes) {
 }
 
 TEST_F(CommandServiceTest, ValidateWithoutAVerdictPrintsTheReasonAndFails) {
-  const Outcome outcome = Run({"validate", "-f", "missing.yaml"});
+  const ServiceOutcome outcome = Run({"validate", "-f", "missing.yaml"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out.rfind(" ...\nValidating OpenAPI at missing.yaml...\n" + std::string(kInvalid), 0), 0u)
       << outcome.out;
@@ -158,7 +158,7 @@ TEST_F(CommandServiceTest, ValidateFailuresBeforeTheValidation) {
       {{"validate", "-l", "http://127.0.0.1:1/a%20b.yaml"}, "http://127.0.0.1:1/a%20b.yaml"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = Run(c.args);
+    const ServiceOutcome outcome = Run(c.args);
     EXPECT_EQ(outcome.status, 1) << outcome.out;
     const std::string start = " ...\nValidating OpenAPI at " + c.args[2] + "...\nFAILED\n";
     EXPECT_EQ(outcome.out.rfind(start, 0), 0u) << outcome.out;
@@ -169,7 +169,7 @@ TEST_F(CommandServiceTest, ValidateFailuresBeforeTheValidation) {
 
 TEST_F(CommandServiceTest, ValidateIsColouredWhenColourIsOn) {
   vantle::terminal::SetColorsForTesting(true);
-  const Outcome outcome = Run({"validate", "-f", "petstore.yaml"});
+  const ServiceOutcome outcome = Run({"validate", "-f", "petstore.yaml"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out,
             "\x1b[1;38m ...\x1b[0m\n"
@@ -198,7 +198,7 @@ TEST_F(CommandServiceTest, GenerateDownloadsTheArchiveForEachLocationKind) {
       {{"generate", "-f", "--js", "--output", "out", "petstore.yaml", "Js"}, "Js", "Javascript", "out/Js.zip"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = Run(c.args);
+    const ServiceOutcome outcome = Run(c.args);
     EXPECT_EQ(outcome.status, 0) << outcome.out;
     EXPECT_EQ(outcome.out, "Generating the '" + c.name + "' SDK for the " + c.platform + " platform...\n" +
                                "The '" + c.name + "' SDK has been successfully generated and placed into " +
@@ -223,7 +223,7 @@ TEST_F(CommandServiceTest, GenerateUnzipsIntoTheTargetAndDeletesTheArchive) {
   };
   for (const Case& c : cases) {
     const std::string name = c.args.back();
-    const Outcome outcome = Run(c.args);
+    const ServiceOutcome outcome = Run(c.args);
     EXPECT_EQ(outcome.status, 0) << outcome.out;
     EXPECT_EQ(outcome.out, "Generating the '" + name + "' SDK for the Go platform...\nUnzipping the SDK into " +
                                c.target + "...\n" + c.success + "OK\n");
@@ -235,7 +235,7 @@ TEST_F(CommandServiceTest, GenerateUnzipsIntoTheTargetAndDeletesTheArchive) {
 
 TEST_F(CommandServiceTest, GenerateRefusesNamesThatAreNoFileName) {
   for (const std::string& name : std::vector<std::string>{"..", ".", "a/b", std::string("a\0b", 3)}) {
-    const Outcome outcome = Run({"generate", "-f", "--go", "petstore.yaml", name});
+    const ServiceOutcome outcome = Run({"generate", "-f", "--go", "petstore.yaml", name});
     EXPECT_EQ(outcome.status, 1) << outcome.out;
     // Refused before the progress line and any request.
     EXPECT_EQ(outcome.out.rfind("FAILED\nThe SDK name '", 0), 0u) << outcome.out;
@@ -258,7 +258,7 @@ TEST_F(CommandServiceTest, GenerateFailuresEndWithStatusOne) {
       {{"generate", "-f", "--go", "--output", "nowhere", "petstore.yaml"}, "Unable to save the SDK file 'nowhere/petstore.zip'"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = Run(c.args);
+    const ServiceOutcome outcome = Run(c.args);
     EXPECT_EQ(outcome.status, 1) << outcome.out;
     const std::size_t failed = outcome.out.find("...\nFAILED\n");
     ASSERT_NE(failed, std::string::npos) << outcome.out;
@@ -288,7 +288,7 @@ class GenerateWithBrokenDownloadTest : public CommandServiceTest {
 // and the earlier archive stays.
 TEST_F(GenerateWithBrokenDownloadTest, ABodyThatIsNoArchiveFailsTheDownload) {
   WriteFile("Broken.zip", "the earlier archive");
-  const Outcome outcome = Run({"generate", "-f", "--go", "--unzip", "petstore.yaml", "Broken"});
+  const ServiceOutcome outcome = Run({"generate", "-f", "--go", "--unzip", "petstore.yaml", "Broken"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out,
             "Generating the 'Broken' SDK for the Go platform...\n"
@@ -301,7 +301,7 @@ TEST_F(GenerateWithBrokenDownloadTest, ABodyThatIsNoArchiveFailsTheDownload) {
 
 TEST_F(GenerateWithBrokenDownloadTest, ADownloadThatStaysUnfinishedIsReported) {
   Run({"generate", "-f", "--go", "petstore.yaml", "First"});  // takes the one broken archive
-  const Outcome outcome = Run({"generate", "-f", "--go", "petstore.yaml", "Late"});
+  const ServiceOutcome outcome = Run({"generate", "-f", "--go", "petstore.yaml", "Late"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out.rfind("Generating the 'Late' SDK for the Go platform...\nFAILED\n"
                               "The Corvel job is not complete and is taking longer than expected.\nTry `",
@@ -319,7 +319,7 @@ constexpr const char* kLegend =
     "may not be ready for SDK generation.\n\n";
 
 TEST_F(CommandServiceTest, ListPrintsTheLegendAndTheTable) {
-  Outcome outcome = Run({"list"});
+  ServiceOutcome outcome = Run({"list"});
   EXPECT_EQ(outcome.status, 0);
   const std::string start = "Getting apps from dev...\n" + std::string(kLegend) + "Here are the apps in dev:\n\n\n";
   ASSERT_EQ(outcome.out.rfind(start, 0), 0u) << outcome.out;
@@ -346,7 +346,7 @@ TEST_F(CommandServiceTest, ListOutcomesForOtherSpaces) {
       {{"list", "nowhere"}, 1, "FAILED\n"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = Run(c.args);
+    const ServiceOutcome outcome = Run(c.args);
     EXPECT_EQ(outcome.status, c.status) << outcome.out;
     EXPECT_EQ(outcome.out.rfind(c.start, 0), 0u) << outcome.out;
     if (c.status == 0) {
@@ -358,7 +358,7 @@ TEST_F(CommandServiceTest, ListOutcomesForOtherSpaces) {
 
 TEST_F(CommandServiceTest, ListLegendIsColouredWhenColourIsOn) {
   vantle::terminal::SetColorsForTesting(true);
-  const Outcome outcome = Run({"list", "empty"});
+  const ServiceOutcome outcome = Run({"list", "empty"});
   EXPECT_EQ(outcome.out,
             "\x1b[1;38mGetting apps from \x1b[1;34mempty\x1b[0m...\x1b[0m\n"
             "There are no apps in \x1b[1;34mempty\x1b[0m\n");

@@ -35,14 +35,14 @@ class UnsavableTokensContext final : public corvel::testing::FakePluginContext {
   std::atomic<int> refreshes{0};
 };
 
-struct Outcome {
+struct ListOutcome {
   int status = 0;
   std::string out;
 };
 
 // `list` against a stand-in whose Cloud Foundry API refuses the token on the
 // requests matching `refusedPath`.
-Outcome ListWithRefusedToken(const std::string& refusedPath, int& refreshes) {
+ListOutcome ListWithRefusedToken(const std::string& refusedPath, int& refreshes) {
   auto world = nlohmann::json::parse(
       corvel::testing::ReadFile(corvel::testing::SourcePath("tests/corvel/commands/fixtures/world.json")));
   world["overrides"] = {{{"method", "GET"},
@@ -57,7 +57,7 @@ Outcome ListWithRefusedToken(const std::string& refusedPath, int& refreshes) {
   context.userGUID = "user-1";
 
   corvel::testing::CaptureOutput out(std::cout);
-  Outcome outcome;
+  ListOutcome outcome;
   try {
     CorvelPlugin plugin(factory);
     plugin.Run(context, {"list"});
@@ -77,7 +77,7 @@ TEST_F(ListWorkerFailureTest, AThrowingRefreshOnAWorkerEndsTheCommandAsOnTheMain
   for (const char* refused : {"/v2/spaces/*/apps", "/v2/apps/*/env"}) {
     SCOPED_TRACE(refused);
     int refreshes = 0;
-    const Outcome outcome = ListWithRefusedToken(refused, refreshes);
+    const ListOutcome outcome = ListWithRefusedToken(refused, refreshes);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "Getting apps from dev...\nConfiguration error: cannot save the tokens");
     EXPECT_GE(refreshes, 1);

@@ -1,6 +1,5 @@
 #include "corvel/utils/scratch_names.hpp"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,23 +9,16 @@
 #include <set>
 #include <string>
 
+#include "robustness/child_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace corvel::utils {
 namespace {
 
 namespace fs = std::filesystem;
+using corvel::testing::DeadProcess;
 using corvel::testing::ReadFile;
 using corvel::testing::WriteFile;
-
-// The id of a process that has ended and been reaped.
-pid_t DeadProcess() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return child;
-}
 
 TEST(ScratchNames, CarryTheBaseTheProcessAndTheKind) {
   const std::string pid = std::to_string(::getpid());

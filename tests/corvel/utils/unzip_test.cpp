@@ -1,7 +1,6 @@
 #include "corvel/utils/unzip.hpp"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -44,6 +43,7 @@ inline unsigned PermissionsOf(const std::filesystem::path& path) {
 using corvel::testing::UseEnglishTexts;
 
 namespace fs = std::filesystem;
+using corvel::testing::DeadProcess;
 using corvel::testing::ReadFile;
 using corvel::testing::TempDir;
 using corvel::testing::WriteFile;
@@ -454,14 +454,6 @@ TEST_F(EarlierResultTest, AnEarlierFolderOfTheSDKGoesEvenWhenTheArchiveHasNone) 
   EXPECT_FALSE(fs::exists(out_ / "MyApi"));
   EXPECT_EQ(ReadFile(out_ / "NOTICE"), "new notice");
   EXPECT_EQ(ScratchLeftIn(out_), std::vector<std::string>{});
-}
-
-// The id of a process that has ended and been reaped.
-pid_t DeadProcess() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return child;
 }
 
 TEST_F(EarlierResultTest, LeftoversOfAnUnpackingWhoseProcessDiedAreRemoved) {

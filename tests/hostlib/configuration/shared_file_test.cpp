@@ -35,7 +35,7 @@ using corvel::testing::TempDir;
 using corvel::testing::WriteFile;
 using nlohmann::json;
 
-constexpr std::chrono::milliseconds kShortWait{200};
+constexpr std::chrono::milliseconds kLockWait{200};
 
 // Holds the flock of a lock file the way another process would: through its
 // own open file description.
@@ -137,7 +137,7 @@ TEST_F(SharedFileTest, AFileThatNoLongerDecodesIsKeptAsABackupAndReplaced) {
 }
 
 TEST_F(SharedFileTest, ALockHeldElsewhereLeavesTheFileAloneAndTheChangeInMemory) {
-  auto store = Open(kShortWait);
+  auto store = Open(kLockWait);
   ASSERT_EQ(store->UAAToken(), "bearer old");
   const std::string before = ReadFile(cf());
   {
@@ -162,7 +162,7 @@ TEST_F(SharedFileTest, TheLockStaysBesideTheFilesNameWhenTheFileIsALink) {
   fs::create_directories(dir_ / "elsewhere");
   fs::rename(cf(), dir_ / "elsewhere" / "cf.json");
   fs::create_symlink(dir_ / "elsewhere" / "cf.json", cf());
-  auto store = Open(kShortWait);
+  auto store = Open(kLockWait);
   ASSERT_EQ(store->UAAToken(), "bearer old");
   {
     ForeignHolder holder(cf().string() + ".lock");
@@ -286,7 +286,7 @@ bool HeldByAnother(const fs::path& file) {
 }
 
 TEST_F(SharedFileTest, AUAARefreshIsMadeReadyUnderTheLockAndStoredWithOneWrite) {
-  auto store = Open(kShortWait);
+  auto store = Open(kLockWait);
   ASSERT_EQ(store->UAAToken(), "bearer old");
   EditFile(cf(), [](json& c) { c["SpaceFields"]["Name"] = "renamed"; });
   const auto sizeBefore = fs::file_size(cf());
@@ -317,7 +317,7 @@ TEST_F(SharedFileTest, AUAARefreshIsMadeReadyUnderTheLockAndStoredWithOneWrite) 
 }
 
 TEST_F(SharedFileTest, AnIAMRefreshMakesBothFilesReadyAndWritesEachOnce) {
-  auto store = Open(kShortWait);
+  auto store = Open(kLockWait);
   ASSERT_EQ(store->IAMToken(), "Bearer iam-old");
   RenameWatch watch(dir_.path());
 
@@ -344,7 +344,7 @@ TEST_F(SharedFileTest, AnIAMRefreshMakesBothFilesReadyAndWritesEachOnce) {
 }
 
 TEST_F(SharedFileTest, AFailedRefreshLeavesTheFilesAsTheyWere) {
-  auto store = Open(kShortWait);
+  auto store = Open(kLockWait);
   ASSERT_EQ(store->UAAToken(), "bearer old");
   const std::string before = ReadFile(cf());
   const Status refreshed = store->RefreshUAATokensOnce(
@@ -373,7 +373,7 @@ class RefreshNotSentTest : public SharedFileTest, public ::testing::WithParamInt
 
 TEST_P(RefreshNotSentTest, TheTokenIsNotSentAndTheReasonIsGiven) {
   const UnpreparedCase& c = GetParam();
-  auto store = Open(kShortWait);
+  auto store = Open(kLockWait);
   ASSERT_EQ(store->UAAToken(), "bearer old");
   ASSERT_EQ(store->IAMToken(), "Bearer iam-old");
   const std::string cfBefore = ReadFile(cf());
@@ -438,7 +438,7 @@ TEST_F(SharedFileTest, ARefreshWhoseFileCannotGetRoomIsNotSent) {
   const std::string before = ReadFile(cf());
   const corvel::testing::ChildOutcome outcome = corvel::testing::RunInChild(
       [&] {
-        auto store = Open(kShortWait);
+        auto store = Open(kLockWait);
         bool sent = false;
         const Status refreshed = store->RefreshUAATokensOnce([&](const std::string&) -> Result<TokenPair> {
           sent = true;
@@ -457,7 +457,7 @@ TEST_F(SharedFileTest, ARefreshWhoseFileCannotGetRoomIsNotSent) {
 TEST(FileLock, IsReEntrantForItsThreadAndExclusiveForOthers) {
   TempDir dir;
   const std::string file = (dir / "config.json").string();
-  FileLock lock(file, kShortWait);
+  FileLock lock(file, kLockWait);
   auto outer = lock.Acquire();
   ASSERT_TRUE(outer);
   auto inner = lock.Acquire();
@@ -467,7 +467,7 @@ TEST(FileLock, IsReEntrantForItsThreadAndExclusiveForOthers) {
   bool otherGotIt = true;
   std::thread([&] { otherGotIt = lock.Acquire().has_value(); }).join();
   EXPECT_FALSE(otherGotIt);
-  FileLock elsewhere(file, kShortWait);  // another open file description
+  FileLock elsewhere(file, kLockWait);  // another open file description
   EXPECT_FALSE(elsewhere.Acquire());
 
   *inner = FileLock::Held();
