@@ -239,9 +239,10 @@ Status CurlTransport::Prepare(Transfer& transfer, const Request& request, const 
     if (setup == CURLE_OK) setup = Curl().easy_setopt(easy, option, value);
   };
   set(CURLOPT_PRIVATE, static_cast<void*>(&transfer));
-  // Transfers run on the engine's thread: libcurl must not swap the process's
-  // SIGPIPE handler around each call there (its sockets and TLS writes use
-  // MSG_NOSIGNAL instead), as libcurl advises for threaded programs.
+  // Transfers run on whichever sender's thread leads the engine: libcurl must
+  // not swap the process's SIGPIPE handler around each call there (its sockets
+  // and TLS writes use MSG_NOSIGNAL instead), as libcurl advises for threaded
+  // programs.
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_URL, request.url.c_str());
   if (!IsSafeToResend(method)) set(CURLOPT_FRESH_CONNECT, 1L);
@@ -372,8 +373,8 @@ Result<Response> CurlTransport::SendToSink(const Request& request, const BodySin
 std::unique_ptr<Transport> NewCurlTransport(const TransportOptions& options) {
   // libcurl (and the TLS library under it) is set up before the transport
   // exists, so that its exit-time clean-up runs after the transport's: a
-  // transport that outlives the program's main returns stops its transfer
-  // thread while the TLS library can still free that thread's state.
+  // transport that outlives the program's main returns frees its multi handle
+  // (connections, TLS sessions) while the TLS library is still there.
   if (SystemCurl()) GlobalInit();
   return std::make_unique<CurlTransport>(options);
 }

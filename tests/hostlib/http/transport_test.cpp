@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostlib/http/test_server.hpp"
+#include "support/meeting.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantle::http {
@@ -353,6 +354,46 @@ TEST(TransportConcurrency, ThreadsShareOneTransportWithinItsBound) {
   for (auto& thread : threads) thread.join();
   for (int i = 0; i < kThreads; ++i) EXPECT_EQ(bodies[i], "answer " + std::to_string(i));
   EXPECT_LE(mostActive, 3);
+}
+
+// The first sender drives the transfers of all until its own ends; the others'
+// must then go on without it. Here the first one's answer comes while the
+// second one's request is still unanswered, and that answer waits until the
+// first sender has returned.
+TEST(TransportConcurrency, ATransferOutlivesTheSenderThatStartedDrivingIt) {
+  corvel::testing::Meeting firstArrived;
+  corvel::testing::Meeting secondArrived;
+  corvel::testing::Meeting firstReturned;
+  TestServer server;
+  server->Get("/first", [&](const httplib::Request&, httplib::Response& res) {
+    firstArrived.Arrive();
+    secondArrived.AwaitArrival();
+    res.set_content("first", "text/plain");
+  });
+  server->Get("/second", [&](const httplib::Request&, httplib::Response& res) {
+    secondArrived.Arrive();
+    firstReturned.AwaitArrival();
+    res.set_content("second", "text/plain");
+  });
+  server.Start();
+
+  std::unique_ptr<Transport> transport = NewCurlTransport();
+  auto send = [&](const std::string& path) {
+    auto response = transport->Send(Request{"GET", server.URL() + path, {}, ""});
+    return response ? response->body : response.error().message;
+  };
+  std::string first;
+  std::string second;
+  std::thread firstSender([&] {
+    first = send("/first");
+    firstReturned.Arrive();
+  });
+  EXPECT_TRUE(firstArrived.AwaitArrival());
+  std::thread secondSender([&] { second = send("/second"); });
+  firstSender.join();
+  secondSender.join();
+  EXPECT_EQ(first, "first");
+  EXPECT_EQ(second, "second");
 }
 
 TEST(Headers, LookupAndReplacementIgnoreCase) {
