@@ -40,6 +40,7 @@ if [[ "${CORVEL_PRESET:-}" == windows ]]; then
   cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/$name/licenses/gcc-runtime.txt"
   cp /usr/share/doc/nlohmann-json3-dev/copyright "$stage/$name/licenses/nlohmann-json.txt"
   cp packaging/windows/README.txt "$stage/$name/README.txt"
+  cp LICENSE "$stage/$name/LICENSE.txt"
   rm -f "$out/$name.zip"
   (cd "$stage" && zip -qr -X "$out/$name.zip" "$name")
   ls "$out/$name.zip"
