@@ -10,6 +10,7 @@
 
 #include "corvel/api/cloud_foundry_api.hpp"
 #include "corvel/api/openapi_validator.hpp"
+#include "corvel/commands/app_table.hpp"
 #include "support/check.hpp"
 #include "support/fuzz_input.hpp"
 #include "support/scripted_transport.hpp"
@@ -34,32 +35,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto refresh = corvel::fuzz::Refresh(choice % 2 == 0);
   const corvel::api::ClientSettings settings = corvel::fuzz::Settings();
   auto validator = corvel::api::NewOpenAPIValidator(transport, part(0), "org", "bearer token", refresh, settings);
-  auto client = corvel::api::NewCloudFoundryAPI(transport, part(0), *validator, "bearer token", refresh, settings);
+  auto client = corvel::api::NewCloudFoundryAPI(transport, part(0), "bearer token", refresh, settings);
 
   switch (choice / 2) {
     case 0:
     case 1: {
       std::ostringstream shown;
-      auto table = choice / 2 == 0 ? client->GetValidatedAppsWithURLs("space-guid", shown)
-                                   : client->GetValidatedAppsWithoutURLs("space-guid", shown);
+      auto table = corvel::commands::ValidatedAppsTable({*client, *validator, transport}, "space-guid",
+                                                        choice / 2 == 0, shown);
       if (table) {
-        FUZZ_CHECK(*table != nullptr, "a listing gives a table");
-        (*table)->Print();
+        if (*table != nullptr) (*table)->Print();
       } else {
         FUZZ_CHECK(!table.error().message.empty(), "a failed listing says why");
       }
       break;
     }
     case 2: {
-      const auto url = client->GetAppsOpenAPIURL(part(1), "space-guid");
-      FUZZ_CHECK(url || !url.error().message.empty(), "a failed lookup says why");
+      const auto app = client->FindApp(part(1), "space-guid");
+      FUZZ_CHECK(app || !app.error().message.empty(), "a failed lookup says why");
+      if (app && *app) {
+        const auto document = client->GetAppDocument(**app);
+        FUZZ_CHECK(!corvel::commands::AppDocumentText(document, part(1)).empty(), "a document has its words");
+      }
       break;
     }
     default: {
-      const auto guid = client->GetSpaceGUIDFromUserGUID(part(0), part(1), "user-guid", "org");
+      const auto guid = client->GetSpaceGUID(part(0), part(1), "user-guid");
       FUZZ_CHECK(guid || !guid.error().message.empty(), "a failed lookup says why");
-      (void)corvel::api::getRuntime(part(1), part(0));
-      (void)corvel::api::ShortAppName(part(1));
+      (void)corvel::commands::RuntimeName(part(1), part(0));
+      (void)corvel::commands::ShortAppName(part(1));
       break;
     }
   }

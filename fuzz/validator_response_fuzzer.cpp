@@ -1,11 +1,13 @@
-// Validator client: its evaluation of the developer service's answers, with the
-// answers, the host's API endpoint and the organisation taken from the input.
+// Validator client: its verdict on the developer service's answers and the
+// words `validate` gives it, with the answers, the host's API endpoint and the
+// organisation taken from the input.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "corvel/api/openapi_validator.hpp"
+#include "corvel/commands/verdict_text.hpp"
 #include "support/check.hpp"
 #include "support/fuzz_input.hpp"
 #include "support/scripted_transport.hpp"
@@ -29,18 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        : std::vector<std::string_view>{});
   auto validator = corvel::api::NewOpenAPIValidator(transport, part(0), part(1), "bearer token",
                                                     corvel::fuzz::Refresh(choice % 2 == 0), corvel::fuzz::Settings());
+  corvel::api::Verdict verdict;
   switch (choice / 2) {
-    case 0: {
-      const auto outcome = validator->ValidateOpenAPIDefinitionFromURL(part(2));
-      FUZZ_CHECK(outcome || !outcome.error().message.empty(), "a failed validation says why");
-      break;
-    }
-    case 1: {
-      const auto outcome = validator->ValidateOpenAPIDefinitionFromLocalHost(part(2), "application/json");
-      FUZZ_CHECK(outcome || !outcome.error().message.empty(), "a failed validation says why");
-      break;
-    }
-    default: (void)validator->ValidateOpenAPIExistsAndValidate(part(2)); break;
+    case 0: verdict = validator->ValidateOpenAPIDefinitionFromURL(part(2)); break;
+    case 1: verdict = validator->ValidateOpenAPIDefinitionFromLocalHost(part(2), "application/json"); break;
+    default: verdict = validator->ValidateOpenAPIDefinitionFromDocument({part(2), "spec.json"}); break;
   }
+  FUZZ_CHECK(verdict.Valid() || !corvel::commands::VerdictText(verdict).empty(), "a failed validation says why");
+  FUZZ_CHECK(!verdict.Valid() || verdict.Judged(), "a valid document was judged");
   return 0;
 }

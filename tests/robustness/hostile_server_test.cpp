@@ -26,6 +26,8 @@
 #include "corvel/api/cloud_foundry_api.hpp"
 #include "corvel/api/corvel_client.hpp"
 #include "corvel/api/openapi_validator.hpp"
+#include "corvel/commands/app_table.hpp"
+#include "corvel/commands/verdict_text.hpp"
 #include "corvel/english_texts.hpp"
 #include "hostlib/http/test_server.hpp"
 #include "hostlib/http/transport.hpp"
@@ -177,7 +179,7 @@ struct Clients {
                                           .pauseUnit = pauseUnit}),
         validator(factory.NewOpenAPIValidator("https://api.ng.example.test", "org", kToken, refresh)),
         generator(factory.NewCorvel("https://api.ng.example.test", "org", kToken, refresh)),
-        cloudFoundry(factory.NewCloudFoundryAPI("https://api.ng.example.test", *validator, kToken, refresh)) {}
+        cloudFoundry(factory.NewCloudFoundryAPI("https://api.ng.example.test", kToken, refresh)) {}
 
   std::string base;
   ClientFactory factory;
@@ -194,7 +196,32 @@ std::string Outcome(const vantle::Result<T>& result) {
   return "ok";
 }
 std::string Outcome(const vantle::Status& status) { return status ? "ok" : "error: " + status.error().message; }
-std::string Outcome(const ValidationOutcome& outcome) { return outcome ? "ok" : "error: " + outcome.error().message; }
+std::string Outcome(const Verdict& verdict) {
+  return verdict.Valid() ? "ok" : "error: " + corvel::commands::VerdictText(verdict);
+}
+
+// The outcomes of `sdk list`, `list SPACE` and `-a APP` as their commands
+// word them.
+std::string ListOutcome(Clients& c) {
+  std::ostringstream out;
+  const auto table =
+      corvel::commands::ValidatedAppsTable({*c.cloudFoundry, *c.validator, c.factory.transport()}, "space-1", true, out);
+  if (!table) return "error: " + table.error().message;
+  return *table ? "ok" : "error: There are no apps in this space";
+}
+std::string SpaceOutcome(Clients& c, const std::string& base) {
+  const auto guid = c.cloudFoundry->GetSpaceGUID(base, "dev", "user-1");
+  if (!guid) return "error: " + guid.error().message;
+  return *guid ? "ok: " + **guid : "error: no such space";
+}
+std::string AppDocumentOutcome(Clients& c) {
+  const auto app = c.cloudFoundry->FindApp("app", "space-1");
+  if (!app) return "error: " + app.error().message;
+  if (!*app) return "error: no such app";
+  const AppDocument document = c.cloudFoundry->GetAppDocument(**app);
+  if (document.kind == AppDocument::Kind::URL) return "ok: " + document.url;
+  return "error: " + corvel::commands::AppDocumentText(document, "app");
+}
 
 models::CorvelResponse JobAt(const std::string& url) {
   models::CorvelResponse response;
@@ -223,17 +250,9 @@ const std::vector<Operation>& Operations() {
          return Outcome(c.generator->GenerateSDKFromOpenAPIURL("MyApi", "https://docs.example.test/a.json", "go"));
        }},
       {"wait for the job", [](Clients& c, const std::string&) { return Outcome(c.generator->WaitForSDKJobToFinish("job-1")); }},
-      {"list the space's apps",
-       [](Clients& c, const std::string&) {
-         std::ostringstream out;
-         return Outcome(c.cloudFoundry->GetValidatedAppsWithURLs("space-1", out));
-       }},
-      {"find the space",
-       [](Clients& c, const std::string& base) {
-         return Outcome(c.cloudFoundry->GetSpaceGUIDFromUserGUID(base, "dev", "user-1", "org"));
-       }},
-      {"find an app's document",
-       [](Clients& c, const std::string&) { return Outcome(c.cloudFoundry->GetAppsOpenAPIURL("app", "space-1")); }},
+      {"list the space's apps", [](Clients& c, const std::string&) { return ListOutcome(c); }},
+      {"find the space", [](Clients& c, const std::string& base) { return SpaceOutcome(c, base); }},
+      {"find an app's document", [](Clients& c, const std::string&) { return AppDocumentOutcome(c); }},
   };
   return operations;
 }

@@ -20,9 +20,8 @@ std::unique_ptr<Corvel> ClientFactory::NewCorvel(const std::string& apiEndpoint,
 }
 
 std::unique_ptr<CloudFoundryAPI> ClientFactory::NewCloudFoundryAPI(const std::string& apiEndpoint,
-                                                                   OpenAPIValidator& validator,
                                                                    const std::string& token, RefreshFunc refresh) {
-  return api::NewCloudFoundryAPI(transport(), apiEndpoint, validator, token, std::move(refresh), settings_);
+  return api::NewCloudFoundryAPI(transport(), apiEndpoint, token, std::move(refresh), settings_);
 }
 
 }  // namespace corvel::api

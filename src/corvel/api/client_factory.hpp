@@ -30,9 +30,8 @@ class ClientFactory {
                                                         const std::string& token, RefreshFunc refresh);
   std::unique_ptr<Corvel> NewCorvel(const std::string& apiEndpoint, const std::string& org, const std::string& token,
                                     RefreshFunc refresh);
-  // `validator` must outlive the returned client.
-  std::unique_ptr<CloudFoundryAPI> NewCloudFoundryAPI(const std::string& apiEndpoint, OpenAPIValidator& validator,
-                                                      const std::string& token, RefreshFunc refresh);
+  std::unique_ptr<CloudFoundryAPI> NewCloudFoundryAPI(const std::string& apiEndpoint, const std::string& token,
+                                                      RefreshFunc refresh);
 
   // The transport the clients use, for documents the commands fetch themselves.
   vantle::http::Transport& transport();

@@ -1,27 +1,40 @@
-// The Cloud Foundry client: the applications of a space with the state of their
-// OpenAPI documents, an application's document URL, and a space's GUID.
+// The Cloud Foundry client: the applications of a space, where each one's
+// OpenAPI document is, and a space's GUID. It returns records; the commands
+// check the documents and word the results.
 #pragma once
 
+#include <functional>
 #include <memory>
-#include <ostream>
+#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "corvel/api/client_settings.hpp"
-#include "corvel/api/openapi_validator.hpp"
 #include "corvel/api/token_wrapper.hpp"
 #include "corvel/models/cloud_foundry.hpp"
 #include "hostlib/common/error.hpp"
 #include "hostlib/http/transport.hpp"
-#include "hostlib/terminal/table.hpp"
 
 namespace corvel::api {
 
-using TablePtr = std::unique_ptr<vantle::terminal::Table>;
+// An application's OpenAPI document as its environment tells it: the URL
+// (its first route and OPENAPI_SPEC), or why there is none.
+struct AppDocument {
+  enum class Kind {
+    URL,
+    NoRoute,         // the application has no route
+    NoSpecVariable,  // OPENAPI_SPEC is unset, empty or not text
+    Unreadable,      // the environment could not be read
+  };
+  Kind kind = Kind::URL;
+  std::string url = {};  // Kind::URL
+  // Kind::Unreadable: the description of the Cloud Foundry error record that
+  // came, or else the answer's body (an excerpt) or the request's errors.
+  std::optional<std::string> errorDescription = {};
+  std::string errorDetails = {};
+  bool refreshFailed = false;  // Kind::Unreadable: a failed token refresh ended the request
+};
 
-// The error text of a space without applications; the list command recognises it.
-inline constexpr std::string_view kNoAppsInSpace = "There are no apps in this space";
+using AppsPageHandler = std::function<void(const models::CloudFoundryAppsAPIResponse&)>;
 
 class CloudFoundryAPI {
  public:
@@ -31,39 +44,25 @@ class CloudFoundryAPI {
   virtual void DisableHTTP() = 0;
   virtual void EnableHTTP() = 0;
   virtual std::string GetAPIURL() = 0;
-  // The document text of the application named `appName` (exact match).
-  virtual vantle::Result<std::string> GetAppsOpenAPIURL(const std::string& appName,
-                                                        const std::string& spaceGUID) = 0;
-  // Asks `api` (the host's endpoint as given) for the GUID of the user's space
-  // named `space`; `org` only enters the message when there is none.
-  virtual vantle::Result<std::string> GetSpaceGUIDFromUserGUID(const std::string& api, const std::string& space,
-                                                               const std::string& userGUID,
-                                                               const std::string& org) = 0;
-  // The table of the space's applications, unprinted, with or without the column
-  // of document URLs; it prints to `out` (the stream of the command's UI).
-  virtual vantle::Result<TablePtr> GetValidatedAppsWithURLs(const std::string& spaceGUID, std::ostream& out) = 0;
-  virtual vantle::Result<TablePtr> GetValidatedAppsWithoutURLs(const std::string& spaceGUID, std::ostream& out) = 0;
   virtual void SetAPIURL(std::string url) = 0;
-  // The URL of an application's document, or the message telling why it has none.
-  virtual vantle::Result<std::string> getOpenAPIEndpoint(const models::CFAppsResource& app,
-                                                         const std::string& apiURL) = 0;
-  virtual vantle::Result<TablePtr> prettyPrintAppsWithURLs(OpenAPIValidator& validator,
-                                                           const std::vector<models::CFAppsResource>& apps,
-                                                           const std::string& apiURL, std::ostream& out) = 0;
-  virtual vantle::Result<TablePtr> prettyPrintAppsWithoutURLs(OpenAPIValidator& validator,
-                                                              const std::vector<models::CFAppsResource>& apps,
-                                                              const std::string& apiURL, std::ostream& out) = 0;
+  // Asks `api` (the host's endpoint as given) for the GUID of the user's space
+  // named `space` (exact match); none when the user has no such space.
+  virtual vantle::Result<std::optional<std::string>> GetSpaceGUID(const std::string& api, const std::string& space,
+                                                                  const std::string& userGUID) = 0;
+  // Every page of the space's applications, each handed to `onPage` as soon as
+  // it arrives. A space of more applications than one page holds would
+  // otherwise be listed short without a word. Only paths on the same API are
+  // followed, and a page that repeats ends the walk.
+  virtual vantle::Status WalkApps(const std::string& spaceGUID, const AppsPageHandler& onPage) = 0;
+  // The application of the space named `appName` (exact match), or none.
+  virtual vantle::Result<std::optional<models::CFAppsResource>> FindApp(const std::string& appName,
+                                                                        const std::string& spaceGUID) = 0;
+  virtual AppDocument GetAppDocument(const models::CFAppsResource& app) = 0;
 };
 
-// `vtAPI` is the host's API endpoint; `validator` must outlive the client.
+// `vtAPI` is the host's API endpoint.
 std::unique_ptr<CloudFoundryAPI> NewCloudFoundryAPI(vantle::http::Transport& transport, const std::string& vtAPI,
-                                                    OpenAPIValidator& validator, const std::string& token,
-                                                    RefreshFunc refreshFunc, const ClientSettings& settings);
-
-// The display name of an application's runtime from its buildpacks.
-std::string getRuntime(const std::string& detectedBuildpack, const std::string& buildpack);
-
-// An application name as the table shows it: cut to 26 bytes and "..." from 30 bytes on.
-std::string ShortAppName(const std::string& name);
+                                                    const std::string& token, RefreshFunc refreshFunc,
+                                                    const ClientSettings& settings);
 
 }  // namespace corvel::api

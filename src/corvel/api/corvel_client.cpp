@@ -172,17 +172,6 @@ class corvelClient final : public Corvel {
     return SubmitOutcome(result, std::move(response));
   }
 
-  vantle::Result<models::CorvelResponse> GenerateSDKFromOpenAPIFile(const std::string& name,
-                                                                    const std::string& openAPIFilePath,
-                                                                    const std::string& platform) override {
-    auto content = ReadLocalFile(openAPIFilePath);
-    if (!content) {
-      return vantle::Fail(T("UnableRetrieveOpenAPIFrom_PATH_ERROR",
-                            {{"PATH", openAPIFilePath}, {"ERROR", content.error().message}}));
-    }
-    return GenerateSDKFromOpenAPIDocument(name, RequestFile{std::move(*content), openAPIFilePath}, platform);
-  }
-
   vantle::Result<models::CorvelResponse> GenerateSDKFromOpenAPIDocument(const std::string& name,
                                                                         RequestFile document,
                                                                         const std::string& platform) override {

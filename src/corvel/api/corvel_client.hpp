@@ -36,12 +36,9 @@ class Corvel {
                                                                           const std::string& rawSpec,
                                                                           const std::string& platform,
                                                                           const std::string& contentType) = 0;
-  virtual vantle::Result<models::CorvelResponse> GenerateSDKFromOpenAPIFile(const std::string& name,
-                                                                            const std::string& openAPIFilePath,
-                                                                            const std::string& platform) = 0;
-  // Uploads `document` as the file upload above does, without reading a file
-  // (a bundled document, sent under the name the user typed). The document's
-  // buffer becomes the request's body, so a large one is never copied.
+  // Uploads a file's bytes (as they are or bundled), under the name the user
+  // typed. The document's buffer becomes the request's body, so a large one is
+  // never copied.
   virtual vantle::Result<models::CorvelResponse> GenerateSDKFromOpenAPIDocument(const std::string& name,
                                                                                 RequestFile document,
                                                                                 const std::string& platform) = 0;

@@ -1,10 +1,12 @@
 // The validator client: asks the developer service whether an OpenAPI document is
-// fit for SDK generation, from a local file, a URL or the document's text.
+// fit for SDK generation, from an uploaded file, a URL or the document's text.
+// It returns what the service said as a record; the commands word it.
 #pragma once
 
-#include <expected>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "corvel/api/client_settings.hpp"
 #include "corvel/api/token_wrapper.hpp"
@@ -14,22 +16,23 @@
 
 namespace corvel::api {
 
-// Why a validation did not end with "valid". `message` is ready to show.
-// `verdict` tells a judgement of the service that the document is invalid from
-// a validation that got no judgement at all (unreadable file, no answer, a
-// service error, an answer that does not decode).
-struct ValidationFailure {
-  std::string message;
-  bool verdict = false;
-  bool limitReached = false;  // no answer because a limit ended the request
-  // When a failed token refresh ended the request: the refresh's own text.
-  std::string refreshFailure = {};
+// What the developer service said of a document, or why it said nothing.
+struct Verdict {
+  long status = 0;  // the answer's HTTP status; 0 when none came
+  models::OpenAPIValidatorResponse answer = {};             // the record of a 200
+  std::optional<models::CorvelParseError> parseErrors = {};  // the record of a 400, when it decoded
+  std::optional<models::CorvelErrorResponse> serviceError = {};  // the record of a 500 or 503, when it decoded
+  // Without an answer, why none came; with one, what did not decode.
+  std::vector<std::string> errors = {};
+  bool limitReached = false;   // no answer because a limit ended the request
+  bool refreshFailed = false;  // no answer because the token refresh failed
 
-  const std::string& what() const { return message; }
+  bool Valid() const { return status == 200 && answer.Status == "PASS"; }
+  // Whether the service judged the document, valid or not. A validation
+  // without a judgement (no answer, a service error, an answer that does not
+  // decode) says nothing of the document.
+  bool Judged() const;
 };
-
-// Nothing when the document is valid.
-using ValidationOutcome = std::expected<void, ValidationFailure>;
 
 class OpenAPIValidator {
  public:
@@ -37,17 +40,14 @@ class OpenAPIValidator {
 
   virtual std::string GetAPIURL() = 0;
   virtual void SetAPIURL(std::string url) = 0;
-  virtual ValidationOutcome ValidateOpenAPIDefinitionFromLocalHost(const std::string& rawSpec,
-                                                                   const std::string& contentType) = 0;
-  virtual ValidationOutcome ValidateOpenAPIDefinitionFromURL(const std::string& openAPIURL) = 0;
-  virtual ValidationOutcome ValidateOpenAPIDefinitonFromFile(const std::string& filePath) = 0;
-  // Uploads `document` as the file upload above does, without reading a file
-  // (a bundled document, sent under the name the user typed). The document's
+  // The text a server on the user's machine served, sent as it is.
+  virtual Verdict ValidateOpenAPIDefinitionFromLocalHost(const std::string& rawSpec,
+                                                         const std::string& contentType) = 0;
+  // A URL the service reads the document from.
+  virtual Verdict ValidateOpenAPIDefinitionFromURL(const std::string& openAPIURL) = 0;
+  // A file's bytes, uploaded under the name the user typed. The document's
   // buffer becomes the request's body, so a large one is never copied.
-  virtual ValidationOutcome ValidateOpenAPIDefinitionFromDocument(RequestFile document) = 0;
-  // True only when the document answers a plain GET with 200 and is valid.
-  virtual bool ValidateOpenAPIExistsAndValidate(const std::string& openAPIURL) = 0;
-  virtual vantle::Result<std::string> refreshAndFormatToken() = 0;
+  virtual Verdict ValidateOpenAPIDefinitionFromDocument(RequestFile document) = 0;
 };
 
 // `vantleAPIURL` is the host's API endpoint, `org` the current organisation's
@@ -57,9 +57,8 @@ std::unique_ptr<OpenAPIValidator> NewOpenAPIValidator(vantle::http::Transport& t
                                                       const std::string& token, RefreshFunc refreshFunc,
                                                       const ClientSettings& settings);
 
-// The outcome of a validation answer that arrived: `response` is the record
-// decoded from it, `result` what the wrapper returned.
-ValidationOutcome getErrorMessageFromValidateResponse(const models::OpenAPIValidatorResponse& response,
-                                                      const RequestResult& result);
+// The verdict of a validation request: `answer` is the record decoded from its
+// answer, `result` what the wrapper returned.
+Verdict ReadVerdict(models::OpenAPIValidatorResponse answer, const RequestResult& result);
 
 }  // namespace corvel::api

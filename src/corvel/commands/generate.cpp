@@ -63,23 +63,20 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
 
   const LoginClients clients(context, factory);
   const std::unique_ptr<api::Corvel> generator = clients.NewGenerator();
-  const std::unique_ptr<api::OpenAPIValidator> validator = clients.NewValidator();
 
-  ResolvedDocument document = ResolveDocument(
-      *locationKind, documentLocation, {ui, context, clients, *validator});
+  vantle::Result<ResolvedDocument> document = ResolveDocument(*locationKind, documentLocation, {ui, context, clients});
+  if (!document) FailCommand(ui, document.error().message);
   const vantle::Result<models::CorvelResponse> submitted = std::visit(
       Overloaded{
           [&](DocumentUpload& upload) {
-            if (!upload.bundled) return generator->GenerateSDKFromOpenAPIFile(sdkName, upload.path, platform);
-            return generator->GenerateSDKFromOpenAPIDocument(sdkName, {std::move(*upload.bundled), upload.path},
-                                                             platform);
+            return generator->GenerateSDKFromOpenAPIDocument(sdkName, std::move(upload), platform);
           },
           [&](const DocumentURL& url) { return generator->GenerateSDKFromOpenAPIURL(sdkName, url.url, platform); },
           [&](const utils::LocalSpec& served) {
             return generator->GenerateSDKFromLocalData(sdkName, served.document, platform, served.contentType);
           },
       },
-      document);
+      *document);
   if (!submitted) FailCommand(ui, submitted.error().message);
 
   if (const vantle::Status finished = generator->WaitForSDKJobToFinish(submitted->Job.ID); !finished) {

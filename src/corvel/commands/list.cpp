@@ -1,7 +1,9 @@
 #include "corvel/commands/list.hpp"
 
 #include <memory>
+#include <optional>
 
+#include "corvel/commands/app_table.hpp"
 #include "corvel/commands/command_failure.hpp"
 #include "corvel/commands/login_clients.hpp"
 #include "corvel/i18n/translate.hpp"
@@ -27,7 +29,7 @@ void List::Run(const vantle::cli::Context& cliContext) {
   // expired: one refresh serves both.
   const LoginClients clients(context, factory);
   const std::unique_ptr<api::OpenAPIValidator> validator = clients.NewValidator();
-  const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry = clients.NewCloudFoundry(*validator);
+  const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry = clients.NewCloudFoundry();
 
   std::string spaceGUID;
   std::string spaceName;
@@ -37,10 +39,17 @@ void List::Run(const vantle::cli::Context& cliContext) {
     spaceName = space.Name;
   } else {
     spaceName = args[0];
-    const vantle::Result<std::string> guid =
-        cloudFoundry->GetSpaceGUIDFromUserGUID(clients.apiEndpoint, spaceName, context.UserGUID(), clients.org);
-    if (!guid) FailCommand(ui, guid.error().message);
-    spaceGUID = *guid;
+    const vantle::Result<std::optional<std::string>> guid =
+        cloudFoundry->GetSpaceGUID(clients.apiEndpoint, spaceName, context.UserGUID());
+    if (!guid) {
+      FailCommand(ui, i18n::T("UnableToGetGUID_SPACE_ERROR",
+                              {{"SPACE", BoldBlue(spaceName)},
+                               {"ERROR", vantle::terminal::Colorize(guid.error().message, vantle::terminal::White)}}));
+    }
+    if (!*guid) {
+      FailCommand(ui, i18n::T("SpaceNotInOrg_SPACE_ORG", {{"SPACE", BoldBlue(spaceName)}, {"ORG", BoldBlue(clients.org)}}));
+    }
+    spaceGUID = **guid;
   }
 
   const bool withURLs = cliContext.Bool("url");
@@ -48,15 +57,12 @@ void List::Run(const vantle::cli::Context& cliContext) {
   utils::UISpinnerStart(ui, i18n::T("GettingAppsSpinnerMessage_SPACE", {{"SPACE", BoldBlue(spaceName)}}),
                         context.Locale());
 
-  const vantle::Result<api::TablePtr> table = withURLs ? cloudFoundry->GetValidatedAppsWithURLs(spaceGUID, ui.Writer())
-                                                       : cloudFoundry->GetValidatedAppsWithoutURLs(spaceGUID, ui.Writer());
-  if (!table) {
-    // The client's fixed text for a space without applications; a normal end.
-    if (table.error().message == api::kNoAppsInSpace) {
-      ui.Say("%s", i18n::T("NoAppsInSpace_SPACE", {{"SPACE", BoldBlue(spaceName)}}));
-      return;
-    }
-    FailCommand(ui, table.error().message);
+  const vantle::Result<TablePtr> table = ValidatedAppsTable(
+      {*cloudFoundry, *validator, clients.factory.transport()}, spaceGUID, withURLs, ui.Writer());
+  if (!table) FailCommand(ui, table.error().message);
+  if (*table == nullptr) {
+    ui.Say("%s", i18n::T("NoAppsInSpace_SPACE", {{"SPACE", BoldBlue(spaceName)}}));
+    return;
   }
 
   ui.Say("%s", i18n::T("SuccessListMessage_CHECK_X_SPACE",

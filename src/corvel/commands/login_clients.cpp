@@ -17,8 +17,8 @@ std::unique_ptr<api::Corvel> LoginClients::NewGenerator() const {
   return factory.NewCorvel(apiEndpoint, org, token, refresh.ForClient());
 }
 
-std::unique_ptr<api::CloudFoundryAPI> LoginClients::NewCloudFoundry(api::OpenAPIValidator& validator) const {
-  return factory.NewCloudFoundryAPI(apiEndpoint, validator, token, refresh.ForClient());
+std::unique_ptr<api::CloudFoundryAPI> LoginClients::NewCloudFoundry() const {
+  return factory.NewCloudFoundryAPI(apiEndpoint, token, refresh.ForClient());
 }
 
 }  // namespace corvel::commands

@@ -20,8 +20,7 @@ class LoginClients {
 
   std::unique_ptr<api::OpenAPIValidator> NewValidator() const;
   std::unique_ptr<api::Corvel> NewGenerator() const;
-  // `validator` must outlive the client.
-  std::unique_ptr<api::CloudFoundryAPI> NewCloudFoundry(api::OpenAPIValidator& validator) const;
+  std::unique_ptr<api::CloudFoundryAPI> NewCloudFoundry() const;
 
   api::ClientFactory& factory;
   const api::SharedRefresh refresh;

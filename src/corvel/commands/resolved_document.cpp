@@ -1,27 +1,61 @@
 #include "corvel/commands/resolved_document.hpp"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
+#include "corvel/api/local_file.hpp"
+#include "corvel/commands/app_table.hpp"
 #include "corvel/commands/command_failure.hpp"
 #include "corvel/commands/document_bundling.hpp"
+#include "corvel/i18n/translate.hpp"
+#include "hostlib/terminal/color.hpp"
 
 namespace corvel::commands {
 
-ResolvedDocument ResolveDocument(LocationKind kind, const std::string& argument, const DocumentServices& services) {
+namespace {
+
+// The file's bytes as bundled, or as they are.
+vantle::Result<ResolvedDocument> LocalFile(vantle::terminal::UI& ui, const std::string& path) {
+  std::optional<std::string> bundled = BundledLocalFile(ui, path);
+  if (bundled) return DocumentUpload{std::move(*bundled), path};
+  vantle::Result<std::string> content = api::ReadLocalFile(path);
+  if (!content) {
+    return vantle::Fail(
+        i18n::T("UnableRetrieveOpenAPIFrom_PATH_ERROR", {{"PATH", path}, {"ERROR", content.error().message}}));
+  }
+  return DocumentUpload{std::move(*content), path};
+}
+
+// The URL of the document of the current space's app named `appName`. An app
+// without one ends the run with the words `sdk list` shows in its place:
+// nothing is sent to the service.
+DocumentURL AppDocumentURL(const std::string& appName, const DocumentServices& services) {
+  // Read only here: the current space is no concern of the other kinds.
+  const std::string spaceGUID = services.context.CurrentSpace().GUID;
+  const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry = services.clients.NewCloudFoundry();
+  vantle::Result<std::optional<models::CFAppsResource>> app = cloudFoundry->FindApp(appName, spaceGUID);
+  if (!app) FailCommand(services.ui, app.error().message);
+  if (!*app) {
+    FailCommand(services.ui, vantle::terminal::ColorizeBold(i18n::T("AppDNE_APP", {{"APP", appName}}),
+                                                            vantle::terminal::Red));
+  }
+  const api::AppDocument document = cloudFoundry->GetAppDocument(**app);
+  if (document.kind != api::AppDocument::Kind::URL) FailCommand(services.ui, AppDocumentText(document, appName));
+  return DocumentURL{document.url};
+}
+
+}  // namespace
+
+vantle::Result<ResolvedDocument> ResolveDocument(LocationKind kind, const std::string& argument,
+                                                 const DocumentServices& services) {
   switch (kind) {
     case LocationKind::File:
-      return DocumentUpload{argument, BundledLocalFile(services.ui, argument)};
+      return LocalFile(services.ui, argument);
     case LocationKind::Remote:
       return DocumentURL{argument};
-    case LocationKind::AppName: {
-      // Read only here: the current space is no concern of the other kinds.
-      const std::string spaceGUID = services.context.CurrentSpace().GUID;
-      const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry = services.clients.NewCloudFoundry(services.validator);
-      vantle::Result<std::string> url = cloudFoundry->GetAppsOpenAPIURL(argument, spaceGUID);
-      if (!url) FailCommand(services.ui, url.error().message);
-      return DocumentURL{std::move(*url)};
-    }
+    case LocationKind::AppName:
+      return AppDocumentURL(argument, services);
     case LocationKind::LocalHost:
       return BundledServedDocument(services.ui, argument, services.clients.factory.transport());
   }

@@ -4,11 +4,11 @@
 // hands that to its client in one place, whatever the location switch was.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <variant>
 
-#include "corvel/api/openapi_validator.hpp"
+#include "corvel/api/token_wrapper.hpp"
+#include "hostlib/common/error.hpp"
 #include "corvel/commands/login_clients.hpp"
 #include "corvel/commands/vocabulary.hpp"
 #include "corvel/utils/local_fetch.hpp"
@@ -17,12 +17,9 @@
 
 namespace corvel::commands {
 
-// A file on the user's machine, uploaded as it is or with the files it refers
-// to bundled in.
-struct DocumentUpload {
-  std::string path;                    // as the user typed it
-  std::optional<std::string> bundled;  // none: the file is uploaded as it is
-};
+// A file on the user's machine: its bytes, bundled with the files it refers to
+// or as they are, uploaded under the name the user typed.
+using DocumentUpload = api::RequestFile;
 
 // A URL that the service reads the document from: the user's, or the one an
 // app of the current space names.
@@ -39,16 +36,18 @@ struct Overloaded : Handlers... {
 };
 
 // What finding a document may need: the app lookup asks the Cloud Foundry API
-// with the command's clients and validator.
+// with the command's clients.
 struct DocumentServices {
   vantle::terminal::UI& ui;
   vantle::plugin::PluginContext& context;
   const LoginClients& clients;
-  api::OpenAPIValidator& validator;
 };
 
-// The document that `argument` names for the location `kind`. A document that
-// cannot be had ends the run with its message before anything is sent.
-ResolvedDocument ResolveDocument(LocationKind kind, const std::string& argument, const DocumentServices& services);
+// The document that `argument` names for the location `kind`. A file that
+// cannot be read comes back as the words that say so, on which each command
+// ends in its own way; any other document that cannot be had ends the run
+// with its message before anything is sent.
+vantle::Result<ResolvedDocument> ResolveDocument(LocationKind kind, const std::string& argument,
+                                                 const DocumentServices& services);
 
 }  // namespace corvel::commands

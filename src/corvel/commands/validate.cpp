@@ -1,11 +1,15 @@
 #include "corvel/commands/validate.hpp"
 
+#include <memory>
+#include <ostream>
 #include <utility>
 #include <variant>
 
+#include "corvel/api/error_text.hpp"
 #include "corvel/commands/command_failure.hpp"
 #include "corvel/commands/login_clients.hpp"
 #include "corvel/commands/resolved_document.hpp"
+#include "corvel/commands/verdict_text.hpp"
 #include "corvel/commands/vocabulary.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "corvel/utils/command_outcome.hpp"
@@ -17,6 +21,13 @@ namespace corvel::commands {
 namespace {
 
 constexpr std::size_t kDisplayLength = 40;
+
+// A validation that got no verdict: the reason under the words of a failed
+// validation, then the end of the run with status 1.
+[[noreturn]] void FailValidation(vantle::terminal::UI& ui, const std::string& reason) {
+  ui.Say("%s", i18n::T("FailedValidation_DETAILS", {{"DETAILS", reason}}));
+  vantle::RaiseOrderlyFailure();
+}
 
 }  // namespace
 
@@ -50,31 +61,35 @@ void Validate::Run(const vantle::cli::Context& cliContext) {
   const std::string shown = vantle::terminal::BoldBlue(ValidationDisplayForm(argument));
   utils::UISpinnerStart(ui, i18n::T("ValidationSpinnerMessage_URL", {{"URL", shown}}), locale);
 
-  ResolvedDocument document =
-      ResolveDocument(*locationKind, argument, {ui, context, clients, *validator});
-  const api::ValidationOutcome outcome = std::visit(
+  vantle::Result<ResolvedDocument> document = ResolveDocument(*locationKind, argument, {ui, context, clients});
+  if (!document) FailValidation(ui, document.error().message);
+  const api::Verdict verdict = std::visit(
       Overloaded{
           [&](DocumentUpload& upload) {
-            if (!upload.bundled) return validator->ValidateOpenAPIDefinitonFromFile(upload.path);
-            return validator->ValidateOpenAPIDefinitionFromDocument({std::move(*upload.bundled), upload.path});
+            api::Verdict uploaded = validator->ValidateOpenAPIDefinitionFromDocument(std::move(upload));
+            // An upload that got no answer says why on a line of its own first.
+            if (uploaded.status == 0) ui.Writer() << api::ErrorListText(uploaded.errors) << std::endl;
+            return uploaded;
           },
           [&](const DocumentURL& url) { return validator->ValidateOpenAPIDefinitionFromURL(url.url); },
           [&](const utils::LocalSpec& served) {
             return validator->ValidateOpenAPIDefinitionFromLocalHost(served.document, served.contentType);
           },
       },
-      document);
+      *document);
 
-  utils::UISpinnerStop();
-  if (!outcome) {
-    ui.Say("%s", i18n::T("FailedValidation_DETAILS", {{"DETAILS", outcome.error().message}}));
-    // A document judged invalid is a normal end; a validation that got no
-    // verdict at all (no answer, unreadable file, service error) is a failure.
-    if (!outcome.error().verdict) vantle::RaiseOrderlyFailure();
+  if (verdict.Valid()) {
+    ui.Say("%s", i18n::T("SuccessfulValidation"));
+    ui.Ok();
     return;
   }
-  ui.Say("%s", i18n::T("SuccessfulValidation"));
-  ui.Ok();
+  // A document judged invalid is a normal end; a validation that got no
+  // verdict at all (no answer, service error) is a failure.
+  if (verdict.Judged()) {
+    ui.Say("%s", i18n::T("FailedValidation_DETAILS", {{"DETAILS", VerdictText(verdict)}}));
+    return;
+  }
+  FailValidation(ui, VerdictText(verdict));
 }
 
 }  // namespace corvel::commands

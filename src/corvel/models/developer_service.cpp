@@ -114,6 +114,7 @@ vantle::Status DecodeValue(const Ordered& value, ValidateError& out) {
   FieldReader reader(value, "ValidateError");
   reader.Read("path", out.Path);
   reader.Read("keyword", out.Keyword);
+  reader.Read("message", out.Message);
   return reader.status();
 }
 

@@ -74,9 +74,12 @@ struct JobStatusResponse {
   std::string Status;             // "status"
 };
 
+// A finding of the validator. The details are shown with path and keyword
+// only, as they always were; the message is kept for readers of the record.
 struct ValidateError {
   std::string Path;     // "path"
   std::string Keyword;  // "keyword"
+  std::string Message;  // "message"
 };
 
 // The lists stay absent when the service sent none, so that the details can be

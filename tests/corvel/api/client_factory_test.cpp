@@ -35,7 +35,7 @@ TEST(ClientFactory, BuildsTheClientsWithTheEndpointRulesOverItsSettings) {
   const std::string endpoint = "https://api.eu-gb.localhost";
   auto validator = factory.NewOpenAPIValidator(endpoint, "acme", "bearer t", nullptr);
   auto generator = factory.NewCorvel(endpoint, "acme", "bearer t", nullptr);
-  auto cloudFoundry = factory.NewCloudFoundryAPI(endpoint, *validator, "bearer t", nullptr);
+  auto cloudFoundry = factory.NewCloudFoundryAPI(endpoint, "bearer t", nullptr);
   EXPECT_EQ(validator->GetAPIURL(), "http://devservice.eu-gb.localhost:8080");
   EXPECT_EQ(generator->GetAPIURL(), "http://devservice.eu-gb.localhost:8080");
   EXPECT_EQ(cloudFoundry->GetAPIURL(), "http://cf.eu-gb.localhost:8080");
@@ -50,7 +50,6 @@ TEST(ClientFactory, BuildsTheClientsOverItsTransportWithItsSettings) {
                                                           "entity": {"name": "dev"}}]})"});
   server.On("GET", "/v2/apps/a/env", Answer{200, R"({"environment_json": {"OPENAPI_SPEC": "/doc"},
       "application_env_json": {"VCAP_APPLICATION": {"application_uris": [")" + server.HostPort() + R"("]}}})"});
-  server.On("GET", "/doc", Answer{200, "{}"});
   RecordingTransport transport;
   const std::string base = server.URL();
   const std::string other = "http://other.invalid";
@@ -61,21 +60,20 @@ TEST(ClientFactory, BuildsTheClientsOverItsTransportWithItsSettings) {
 
   auto validator = factory.NewOpenAPIValidator(endpoint, "acme", "bearer t", nullptr);
   auto generator = factory.NewCorvel(endpoint, "acme", "bearer t", nullptr);
-  auto cloudFoundry = factory.NewCloudFoundryAPI(endpoint, *validator, "bearer t", nullptr);
+  auto cloudFoundry = factory.NewCloudFoundryAPI(endpoint, "bearer t", nullptr);
   EXPECT_EQ(validator->GetAPIURL(), base);
   EXPECT_EQ(generator->GetAPIURL(), base);
   EXPECT_EQ(cloudFoundry->GetAPIURL(), base);
-  EXPECT_TRUE(validator->ValidateOpenAPIDefinitionFromURL("u"));
+  EXPECT_TRUE(validator->ValidateOpenAPIDefinitionFromURL("u").Valid());
   EXPECT_TRUE(generator->WaitForSDKJobToFinish("j"));
-  EXPECT_EQ(cloudFoundry->GetSpaceGUIDFromUserGUID(server.URL(), "dev", "u", "acme").value(), "g");
+  EXPECT_EQ(cloudFoundry->GetSpaceGUID(server.URL(), "dev", "u").value(), "g");
   models::CFAppsResource app;
   app.Metadata.GUID = "a";
   // The application's route is reached over plain HTTP, as the settings say.
-  EXPECT_EQ(cloudFoundry->getOpenAPIEndpoint(app, cloudFoundry->GetAPIURL()).value(), server.URL("/doc"));
+  EXPECT_EQ(cloudFoundry->GetAppDocument(app).url, server.URL("/doc"));
   EXPECT_EQ(transport.urls, (std::vector<std::string>{server.URL("/corvel/api/validate?url=u"),
                                                       server.URL("/corvel/api/generator/j/status"),
-                                                      server.URL("/v2/users/u/spaces"), server.URL("/v2/apps/a/env"),
-                                                      server.URL("/doc")}));
+                                                      server.URL("/v2/users/u/spaces"), server.URL("/v2/apps/a/env")}));
 }
 
 }  // namespace

@@ -121,12 +121,10 @@ TEST_F(GeneratorTest, EachSubmitSendsItsRequest) {
   server.On("POST", "/corvel/api/generator/android", Answer{202, accepted});
   server.On("POST", "/corvel/api/generator/upload/ios_swift", Answer{202, accepted});
   server.On("POST", "/corvel/api/generator/MyApi/server_swift", Answer{202, accepted});
-  corvel::testing::TempDir dir;
-  corvel::testing::WriteFile(dir / "spec.yaml", "openapi: 3.0.0\n");
-  const std::string typedPath = dir.str() + "//spec.yaml";
+  const std::string typedPath = "specs//spec.yaml";
 
   ASSERT_TRUE(generator->GenerateSDKFromOpenAPIURL("MyApi", "https://docs.example/s.json?a=1&b=<2>", "android"));
-  ASSERT_TRUE(generator->GenerateSDKFromOpenAPIFile("My Api&co", typedPath, "ios_swift"));
+  ASSERT_TRUE(generator->GenerateSDKFromOpenAPIDocument("My Api&co", {"openapi: 3.0.0\n", typedPath}, "ios_swift"));
   ASSERT_TRUE(generator->GenerateSDKFromLocalData("MyApi", "{\"openapi\": \"3.0.0\"}", "server_swift",
                                                   "application/json"));
 
@@ -165,15 +163,7 @@ TEST_F(GeneratorTest, ValuesInPathsStayOneSegment) {
   EXPECT_EQ(requests[2].target, "/corvel/api/generator/job%2F..%2F1/status");
 }
 
-TEST_F(GeneratorTest, AnUnreadableFileOrNoAnswerFailsTheSubmit) {
-  corvel::testing::TempDir dir;
-  const std::string missing = dir.str() + "/spec.yaml";
-  const auto unread = generator->GenerateSDKFromOpenAPIFile("MyApi", missing, "go");
-  ASSERT_FALSE(unread);
-  EXPECT_EQ(unread.error().message, "Unable to retrieve the OpenAPI definition from local file '" + missing +
-                                        "':\nopen " + missing + ": no such file or directory");
-  EXPECT_TRUE(server.Requests().empty());
-
+TEST_F(GeneratorTest, NoAnswerFailsTheSubmit) {
   // Why nothing answered is said, as the validator's client says it.
   const std::string closed = testing::UnreachableURL();
   generator->SetAPIURL(closed);

@@ -2,43 +2,29 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "corvel/capture_output.hpp"
-#include "corvel/english_texts.hpp"
 #include "corvel/models/developer_service.hpp"
-#include "hostlib/terminal/color.hpp"
 #include "stub_server.hpp"
-#include "support/temp_dir.hpp"
 
 namespace corvel::api {
 namespace {
 
 using testing::Answer;
 using testing::QuotedInForm;
-using corvel::testing::CaptureOutput;
 using testing::StubServer;
-
-std::string DecodeErrorOf(const std::string& body) {
-  models::OpenAPIValidatorResponse record;
-  return models::Decode(body, record).error().message;
-}
 
 class ValidatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    corvel::testing::UseEnglishTexts();
-    vantle::terminal::SetColorsForTesting(false);
     validator = NewOpenAPIValidator(*transport, "https://api.ng.localhost", "acme", "bearer abc", [this] {
       ++refreshCalls;
       return refreshResult;
     }, testing::SettingsOfClientsAimedLater());
     validator->SetAPIURL(server.URL());
   }
-  void TearDown() override { vantle::terminal::SetColorsForTesting(false); }
 
   StubServer server;
   std::unique_ptr<vantle::http::Transport> transport = vantle::http::NewCurlTransport();
@@ -47,91 +33,84 @@ class ValidatorTest : public ::testing::Test {
   std::unique_ptr<OpenAPIValidator> validator;
 };
 
-TEST_F(ValidatorTest, EveryAnswerOfTheServiceHasItsOutcome) {
+// What each answer of the service leaves in the verdict; the words for it are
+// the commands' (tests/corvel/commands/verdict_text_test.cpp).
+TEST_F(ValidatorTest, EveryAnswerOfTheServiceHasItsVerdict) {
   struct Case {
     int status;
     std::string body;
     bool valid;
-    std::string message;
-    bool verdict;
+    bool judged;
+    bool decodeErrors;  // what did not decode is in `errors`
   };
   const std::string notJSON = "<html>Service Unavailable</html>";
   const std::vector<Case> cases{
-      {200, R"({"status": "PASS", "details": {"errors": [], "warnings": []}})", true, "", false},
-      {200, R"({"status": "PASS", "details": "unexpected"})", true, "", false},
-      {200, R"({"status": "pass"})", false, "Status: pass\nDetails:{\n    \"errors\": null,\n    \"warnings\": null\n}",
-       true},
+      {200, R"({"status": "PASS", "details": {"errors": [], "warnings": []}})", true, true, false},
+      {200, R"({"status": "PASS", "details": "unexpected"})", true, true, true},
+      {200, R"({"status": "pass"})", false, true, false},
       {200, R"({"status": "FAIL", "details": {"errors": [{"path": "/info", "keyword": "required"}], "warnings": []}})",
-       false,
-       "Status: FAIL\nDetails:{\n    \"errors\": [\n        {\n            \"path\": \"/info\",\n"
-       "            \"keyword\": \"required\"\n        }\n    ],\n    \"warnings\": []\n}",
-       true},
-      {200, notJSON, false, "Status: \nDetails:{\n    \"errors\": null,\n    \"warnings\": null\n}", false},
-      {201, R"({"status": "PASS"})", false, "An unexpected error occurred", false},
-      {404, "", false, "An unexpected error occurred", false},
-      {400, notJSON, false, "An internal error has occurred:\n[" + DecodeErrorOf(notJSON) + "]", false},
-      {400,
-       R"({"message": "Spec is not valid", "errors": [{"code": "c1", "field": "f1", "message": "m1", "resource": "r1"},
-                                                      {"code": "c2", "field": "f2", "message": "m2", "resource": "r2"}]})",
-       false,
-       "There was an error parsing the OpenAPI:\nSpec is not valid\nList of errors returned:\n[{c1 f1 m1 r1} {c2 f2 m2 r2}]",
-       true},
-      {400, R"({"message": "no list"})", false,
-       "There was an error parsing the OpenAPI:\nno list\nList of errors returned:\n[]", true},
-      {500, R"({"message": "validator crashed", "cfInstance": "3"})", false, "validator crashed", false},
-      {500, notJSON, false, "An internal error has occurred:\n[" + DecodeErrorOf(notJSON) + "]", false},
-      {503, R"({"message": "maintenance"})", false, "Unable to validate the OpenAPI:\nErrormaintenance", false},
-      {503, "", false, "An internal error has occurred:\n[" + DecodeErrorOf("") + "]", false},
+       false, true, false},
+      {200, notJSON, false, false, true},
+      {201, R"({"status": "PASS"})", false, false, false},
+      {404, "", false, false, true},
+      {400, notJSON, false, false, true},
+      {400, R"({"message": "Spec is not valid", "errors": [{"code": "c1", "field": "f1", "message": "m1"}]})", false,
+       true, false},
+      {500, R"({"message": "validator crashed", "cfInstance": "3"})", false, false, false},
+      {500, notJSON, false, false, true},
+      {503, R"({"message": "maintenance"})", false, false, false},
   };
   for (const auto& c : cases) {
     server.On("POST", "/corvel/api/validate", Answer{c.status, c.body});
-    const auto outcome = validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/spec.json");
+    const Verdict verdict = validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/spec.json");
     const std::string label = std::to_string(c.status) + " " + c.body;
-    if (c.valid) {
-      EXPECT_TRUE(outcome) << label;
-      continue;
-    }
-    ASSERT_FALSE(outcome) << label;
-    EXPECT_EQ(outcome.error().message, c.message) << label;
-    EXPECT_EQ(outcome.error().verdict, c.verdict) << label;
+    EXPECT_EQ(verdict.status, c.status) << label;
+    EXPECT_EQ(verdict.Valid(), c.valid) << label;
+    EXPECT_EQ(verdict.Judged(), c.judged) << label;
+    EXPECT_EQ(!verdict.errors.empty(), c.decodeErrors) << label;
+    EXPECT_FALSE(verdict.limitReached || verdict.refreshFailed) << label;
   }
 }
 
-TEST_F(ValidatorTest, MessagesAreColouredWhenColourIsOn) {
-  vantle::terminal::SetColorsForTesting(true);
-  struct Case {
-    int status;
-    std::string body;
-    std::string message;
-  };
-  for (const Case& c : {
-           Case{200, R"({"status": "FAIL"})",
-                "Status: \x1b[1;34mFAIL\x1b[0m\nDetails:\x1b[1;31m{\n    \"errors\": null,\n    \"warnings\": null\n}"
-                "\x1b[0m"},
-           Case{400, R"({"message": "bad", "errors": [{"code": "c"}]})",
-                "There was an error parsing the OpenAPI:\n\x1b[1;31mbad\x1b[0m\nList of errors returned:\n[{c   }]"},
-           Case{400, "x", "An internal error has occurred:\n\x1b[0;37m[" + DecodeErrorOf("x") + "]\x1b[0m"},
-           Case{500, R"({"message": "plain"})", "plain"},
-           Case{503, R"({"message": "down"})", "Unable to validate the OpenAPI:\nError\x1b[1;31mdown\x1b[0m"},
-       }) {
-    server.On("POST", "/corvel/api/validate", Answer{c.status, c.body});
-    const auto outcome = validator->ValidateOpenAPIDefinitionFromURL("u");
-    ASSERT_FALSE(outcome) << c.body;
-    EXPECT_EQ(outcome.error().message, c.message) << c.body;
-  }
+TEST_F(ValidatorTest, TheVerdictKeepsEveryFieldTheServiceSent) {
+  server.On("POST", "/corvel/api/validate",
+            Answer{200, R"({"status": "FAIL", "details": {"errors": [{"path": "/paths/~1pets/get",
+                           "keyword": "required", "message": "responses is required"}], "warnings": [{"message": "w"}]}})"});
+  const Verdict judged = validator->ValidateOpenAPIDefinitionFromURL("u");
+  EXPECT_EQ(judged.answer.Status, "FAIL");
+  ASSERT_TRUE(judged.answer.Details.Errors);
+  ASSERT_EQ(judged.answer.Details.Errors->size(), 1u);
+  EXPECT_EQ(judged.answer.Details.Errors->front().Path, "/paths/~1pets/get");
+  EXPECT_EQ(judged.answer.Details.Errors->front().Keyword, "required");
+  EXPECT_EQ(judged.answer.Details.Errors->front().Message, "responses is required");
+  ASSERT_TRUE(judged.answer.Details.Warnings);
+  EXPECT_EQ(judged.answer.Details.Warnings->front().Message, "w");
+
+  server.On("POST", "/corvel/api/validate",
+            Answer{400, R"({"message": "bad", "errors": [{"code": "c", "field": "f", "message": "m", "resource": "r"}]})"});
+  const Verdict unparsed = validator->ValidateOpenAPIDefinitionFromURL("u");
+  ASSERT_TRUE(unparsed.parseErrors);
+  EXPECT_EQ(unparsed.parseErrors->Message, "bad");
+  ASSERT_EQ(unparsed.parseErrors->Errors.size(), 1u);
+  EXPECT_EQ(unparsed.parseErrors->Errors[0].Resource, "r");
+
+  server.On("POST", "/corvel/api/validate", Answer{503, R"({"message": "down", "cfInstance": "2"})"});
+  const Verdict unavailable = validator->ValidateOpenAPIDefinitionFromURL("u");
+  ASSERT_TRUE(unavailable.serviceError);
+  EXPECT_EQ(unavailable.serviceError->Message, "down");
+  EXPECT_EQ(unavailable.serviceError->CFInstance, "2");
 }
 
 TEST_F(ValidatorTest, EachVariantSendsItsRequest) {
   server.On("POST", "/corvel/api/validate", Answer{200, R"({"status": "PASS"})"});
   server.On("POST", "/corvel/api/validate/raw", Answer{200, R"({"status": "PASS"})"});
   server.On("POST", "/corvel/api/validate/upload", Answer{200, R"({"status": "PASS"})"});
-  corvel::testing::TempDir dir;
-  corvel::testing::WriteFile(dir / "petstore.yaml", "openapi: 3.0.0\n");
-  const std::string typedPath = dir.str() + "/./petstore.yaml";
+  const std::string typedPath = "specs/./petstore.yaml";
 
-  EXPECT_TRUE(validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/spec.json?v=1&x=2"));
-  EXPECT_TRUE(validator->ValidateOpenAPIDefinitionFromLocalHost("openapi: 3.0.0\n", "text/x-yaml; charset=utf-8"));
-  EXPECT_TRUE(validator->ValidateOpenAPIDefinitonFromFile(typedPath));
+  EXPECT_TRUE(validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/spec.json?v=1&x=2").Valid());
+  EXPECT_TRUE(
+      validator->ValidateOpenAPIDefinitionFromLocalHost("openapi: 3.0.0\n", "text/x-yaml; charset=utf-8").Valid());
+  EXPECT_TRUE(validator->ValidateOpenAPIDefinitionFromDocument({"openapi: 3.0.0\n", typedPath}).Valid());
 
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 3u);
@@ -151,53 +130,17 @@ TEST_F(ValidatorTest, EachVariantSendsItsRequest) {
   EXPECT_EQ(requests[2].get_file_value("file").content, "openapi: 3.0.0\n");
 }
 
-TEST_F(ValidatorTest, AnUnreadableFileIsReportedWithoutARequest) {
-  corvel::testing::TempDir dir;
-  const std::string missing = dir.str() + "/missing.yaml";
-
-  const auto outcome = validator->ValidateOpenAPIDefinitonFromFile(missing);
-  ASSERT_FALSE(outcome);
-  EXPECT_EQ(outcome.error().message, "Unable to retrieve the OpenAPI definition from local file '" + missing +
-                                         "':\nopen " + missing + ": no such file or directory");
-  EXPECT_FALSE(outcome.error().verdict);
-
-  const auto directory = validator->ValidateOpenAPIDefinitonFromFile(dir.str());
-  ASSERT_FALSE(directory);
-  EXPECT_EQ(directory.error().message, "Unable to retrieve the OpenAPI definition from local file '" + dir.str() +
-                                           "':\nread " + dir.str() + ": is a directory");
-  EXPECT_TRUE(server.Requests().empty());
-}
-
-TEST_F(ValidatorTest, AnUnreachableServicePrintsTheErrorsOnlyForAFile) {
-  corvel::testing::TempDir dir;
-  corvel::testing::WriteFile(dir / "spec.json", "{}");
+TEST_F(ValidatorTest, AnUnreachableServiceGivesNoVerdictAndSaysWhy) {
   validator->SetAPIURL(testing::UnreachableURL());
-
-  std::string printed;
-  ValidationOutcome fromFile;
-  {
-    CaptureOutput capture;
-    fromFile = validator->ValidateOpenAPIDefinitonFromFile((dir / "spec.json").string());
-    printed = capture.str();
-  }
-  ASSERT_FALSE(fromFile);
-  EXPECT_FALSE(fromFile.error().verdict);
-  ASSERT_EQ(printed.rfind("[", 0), 0u) << printed;
-  ASSERT_EQ(printed.back(), '\n');
-  const std::string errorList = printed.substr(0, printed.size() - 1);
-  EXPECT_EQ(errorList.find('\n'), std::string::npos);
-  EXPECT_EQ(fromFile.error().message, "An unexpected error occurred.\nError: " + errorList);
-
-  CaptureOutput capture;
-  const auto fromURL = validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/s.json");
-  const auto fromText = validator->ValidateOpenAPIDefinitionFromLocalHost("{}", "application/json");
-  EXPECT_EQ(capture.str(), "");
-  ASSERT_FALSE(fromURL);
-  ASSERT_FALSE(fromText);
-  for (const auto* outcome : {&fromURL, &fromText}) {
-    EXPECT_EQ(outcome->error().message.rfind("An unexpected error occurred.\nError: [", 0), 0u);
-    EXPECT_EQ(outcome->error().message.back(), ']');
-    EXPECT_FALSE(outcome->error().verdict);
+  const Verdict fromFile = validator->ValidateOpenAPIDefinitionFromDocument({"{}", "spec.json"});
+  const Verdict fromURL = validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/s.json");
+  const Verdict fromText = validator->ValidateOpenAPIDefinitionFromLocalHost("{}", "application/json");
+  for (const Verdict* verdict : {&fromFile, &fromURL, &fromText}) {
+    EXPECT_EQ(verdict->status, 0);
+    EXPECT_FALSE(verdict->Judged());
+    ASSERT_EQ(verdict->errors.size(), 1u);
+    EXPECT_NE(verdict->errors[0].find("127.0.0.1"), std::string::npos) << verdict->errors[0];
+    EXPECT_FALSE(verdict->limitReached);
   }
 }
 
@@ -205,11 +148,11 @@ TEST_F(ValidatorTest, AFailedTokenRefreshGivesNoVerdict) {
   server.On("POST", "/corvel/api/validate", Answer{401, R"({"message": "expired"})"});
   refreshResult = vantle::Fail("the refresh token has expired");
 
-  const auto outcome = validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/s.json");
-  ASSERT_FALSE(outcome);
-  EXPECT_EQ(outcome.error().message, "An unexpected error occurred.\nError: [Token failed to refresh]");
-  EXPECT_EQ(outcome.error().refreshFailure, "[Token failed to refresh]");
-  EXPECT_FALSE(outcome.error().verdict);
+  const Verdict verdict = validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/s.json");
+  EXPECT_EQ(verdict.status, 0);
+  EXPECT_TRUE(verdict.refreshFailed);
+  EXPECT_EQ(verdict.errors, std::vector<std::string>{"Token failed to refresh"});
+  EXPECT_FALSE(verdict.Judged());
   EXPECT_EQ(refreshCalls, 1);
 }
 
@@ -224,19 +167,16 @@ TEST_F(ValidatorTest, AnAnswerTooLargeToHoldGivesNoVerdictAndSaysALimitEndedIt) 
   limited->SetAPIURL(server.URL());
   server.On("POST", "/corvel/api/validate", Answer{200, R"({"status": "PASS", "details": ")" + std::string(100, 'x') + "\"}"});
 
-  const auto outcome = limited->ValidateOpenAPIDefinitionFromURL("https://docs.example/s.json");
-  ASSERT_FALSE(outcome);
-  EXPECT_EQ(outcome.error().message, "An unexpected error occurred.\nError: [Post \"" +
-                                         server.URL("/corvel/api/validate?url=https%3A%2F%2Fdocs.example%2Fs.json") +
-                                         "\": the answer from 127.0.0.1 is larger than 64 bytes]");
-  EXPECT_FALSE(outcome.error().verdict);
-  EXPECT_TRUE(outcome.error().limitReached);
+  const Verdict verdict = limited->ValidateOpenAPIDefinitionFromURL("https://docs.example/s.json");
+  EXPECT_EQ(verdict.errors, std::vector<std::string>{"Post \"" +
+                                                     server.URL("/corvel/api/validate?url=https%3A%2F%2Fdocs.example%2Fs.json") +
+                                                     "\": the answer from 127.0.0.1 is larger than 64 bytes"});
+  EXPECT_FALSE(verdict.Judged());
+  EXPECT_TRUE(verdict.limitReached);
 
   // Any other request without an answer is no limit.
   validator->SetAPIURL(testing::UnreachableURL());
-  const auto unreachable = validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/s.json");
-  ASSERT_FALSE(unreachable);
-  EXPECT_FALSE(unreachable.error().limitReached);
+  EXPECT_FALSE(validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/s.json").limitReached);
 }
 
 TEST_F(ValidatorTest, ARefreshedTokenIsCleanedBeforeItIsSent) {
@@ -244,31 +184,8 @@ TEST_F(ValidatorTest, ARefreshedTokenIsCleanedBeforeItIsSent) {
     if (req.get_header_value("Authorization") == "Bearer fresh") return Answer{200, R"({"status": "PASS"})"};
     return Answer{401, "{}"};
   });
-  EXPECT_TRUE(validator->ValidateOpenAPIDefinitionFromURL("u"));
+  EXPECT_TRUE(validator->ValidateOpenAPIDefinitionFromURL("u").Valid());
   EXPECT_EQ(refreshCalls, 1);
-
-  refreshResult = vantle::Fail("no session");
-  const auto failed = validator->refreshAndFormatToken();
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().message, "no session");
-}
-
-TEST_F(ValidatorTest, ExistsAndValidateNeedsAReadableAndValidDocument) {
-  StubServer documents;
-  documents.On("GET", "/good.json", Answer{200, "{}"});
-  documents.On("GET", "/rejected.json", Answer{200, "{}"});
-  server.On("POST", "/corvel/api/validate", [&](const httplib::Request& req) {
-    if (req.get_param_value("url") == documents.URL("/good.json")) return Answer{200, R"({"status": "PASS"})"};
-    return Answer{200, R"({"status": "FAIL"})"};
-  });
-
-  EXPECT_TRUE(validator->ValidateOpenAPIExistsAndValidate(documents.URL("/good.json")));
-  EXPECT_FALSE(validator->ValidateOpenAPIExistsAndValidate(documents.URL("/rejected.json")));
-  EXPECT_FALSE(validator->ValidateOpenAPIExistsAndValidate(documents.URL("/missing.json")));
-  EXPECT_EQ(server.Count("POST", "/corvel/api/validate"), 2u);
-
-  // The document itself is fetched without the user's token.
-  for (const auto& req : documents.Requests()) EXPECT_FALSE(req.has_header("Authorization")) << req.path;
 }
 
 }  // namespace

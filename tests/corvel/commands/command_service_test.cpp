@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +37,21 @@ struct ServiceOutcome {
   std::string out;
 };
 
+// Passes requests on to a real transport and keeps their URLs.
+class RecordingTransport final : public vantle::http::Transport {
+ public:
+  vantle::Result<vantle::http::Response> Send(const vantle::http::Request& request) override {
+    std::lock_guard lock(mutex_);  // `list` sends from several threads
+    urls.push_back(request.url);
+    return inner_->Send(request);
+  }
+  std::vector<std::string> urls;
+
+ private:
+  std::mutex mutex_;
+  std::unique_ptr<vantle::http::Transport> inner_ = vantle::http::NewCurlTransport();
+};
+
 std::string World(const nlohmann::json& overrides = nlohmann::json::array()) {
   nlohmann::json world = nlohmann::json::parse(ReadFile(corvel::testing::SourcePath("tests/corvel/commands/fixtures/world.json")));
   world["overrides"] = overrides;
@@ -45,7 +63,8 @@ std::string World(const nlohmann::json& overrides = nlohmann::json::array()) {
 class CommandServiceTest : public corvel::testing::EnglishFixture {
  protected:
   explicit CommandServiceTest(const nlohmann::json& overrides = nlohmann::json::array())
-      : service_(World(overrides), corvel::testing::SourcePath("examples").string()), factory_(service_.Settings()) {}
+      : service_(World(overrides), corvel::testing::SourcePath("examples").string()),
+        factory_(transport_, service_.Settings()) {}
 
   void SetUp() override {
     EnglishFixture::SetUp();
@@ -80,6 +99,7 @@ class CommandServiceTest : public corvel::testing::EnglishFixture {
   TempDir dir_;
   fs::path oldCwd_;
   StandInService service_;
+  RecordingTransport transport_;
   corvel::api::ClientFactory factory_;
   FakePluginContext context_;
 };
@@ -164,6 +184,27 @@ TEST_F(CommandServiceTest, ValidateFailuresBeforeTheValidation) {
     EXPECT_EQ(outcome.out.rfind(start, 0), 0u) << outcome.out;
     // Finished messages are printed as they are: "%20" stays intact.
     EXPECT_NE(outcome.out.find(c.needle, start.size()), std::string::npos) << outcome.out;
+  }
+}
+
+// An app without a document URL ends `-a` with the words `list` shows in its
+// place, and nothing goes to the developer service.
+TEST_F(CommandServiceTest, AnAppWithoutADocumentURLEndsBeforeTheService) {
+  struct Case {
+    Args args;
+    std::string start;
+  };
+  const Case cases[] = {
+      {{"validate", "-a", "idle"}, " ...\nValidating OpenAPI at idle...\n"},
+      {{"generate", "-a", "--go", "idle"}, "Generating the 'idle' SDK for the Go platform...\n"},
+  };
+  for (const Case& c : cases) {
+    transport_.urls.clear();
+    const ServiceOutcome outcome = Run(c.args);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, c.start + "FAILED\nNo OpenAPI path set in environment variable `OPENAPI_SPEC`\n\n");
+    EXPECT_FALSE(transport_.urls.empty());
+    for (const std::string& url : transport_.urls) EXPECT_EQ(url.find("devservice"), std::string::npos) << url;
   }
 }
 
