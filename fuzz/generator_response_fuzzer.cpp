@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corvel/api/corvel_client.hpp"
+#include "corvel/commands/service_text.hpp"
 #include "support/check.hpp"
 #include "support/fuzz_input.hpp"
 #include "support/scratch_directory.hpp"
@@ -48,14 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              ? client->GenerateSDKFromOpenAPIURL(part(2), part(3), "go")
                              : client->GenerateSDKFromLocalData(part(2), part(3), "js", "text/x-yaml; charset=utf-8");
   if (!submitted) {
-    FUZZ_CHECK(!submitted.error().message.empty(), "a failed submit says why");
+    FUZZ_CHECK(!corvel::commands::GenerationFailureText(submitted.error()).empty(), "a failed submit says why");
     return 0;
   }
 
   const auto before = transport.requestsSent();
   const auto waited = client->WaitForSDKJobToFinish(submitted->Job.ID);
   FUZZ_CHECK(transport.requestsSent() - before <= kMostRequestsOfAWait, "a wait for a job is bounded");
-  if (!waited) return 0;
+  if (!waited) {
+    FUZZ_CHECK(!corvel::commands::GenerationFailureText(waited.error()).empty(), "a failed wait says why");
+    return 0;
+  }
 
   corvel::fuzz::ClearScratchDirectory();
   (void)client->DownloadSDK(*submitted, corvel::fuzz::ScratchDirectory(), "sdk", "go");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "corvel/api/openapi_validator.hpp"
-#include "corvel/commands/verdict_text.hpp"
+#include "corvel/commands/service_text.hpp"
 #include "support/check.hpp"
 #include "support/fuzz_input.hpp"
 #include "support/scripted_transport.hpp"

@@ -27,7 +27,7 @@
 #include "corvel/api/corvel_client.hpp"
 #include "corvel/api/openapi_validator.hpp"
 #include "corvel/commands/app_table.hpp"
-#include "corvel/commands/verdict_text.hpp"
+#include "corvel/commands/service_text.hpp"
 #include "corvel/english_texts.hpp"
 #include "hostlib/http/test_server.hpp"
 #include "hostlib/http/transport.hpp"
@@ -190,12 +190,11 @@ struct Clients {
 
 // Each operation as one line of outcome: "ok" or "ok: <value>", or "error: <message>".
 template <class T>
-std::string Outcome(const vantle::Result<T>& result) {
-  if (!result) return "error: " + result.error().message;
+std::string Outcome(const Generation<T>& result) {
+  if (!result) return "error: " + corvel::commands::GenerationFailureText(result.error());
   if constexpr (std::is_same_v<T, std::string>) return "ok: " + *result;
   return "ok";
 }
-std::string Outcome(const vantle::Status& status) { return status ? "ok" : "error: " + status.error().message; }
 std::string Outcome(const Verdict& verdict) {
   return verdict.Valid() ? "ok" : "error: " + corvel::commands::VerdictText(verdict);
 }

@@ -1,5 +1,6 @@
 // The generator client: submits an SDK generation job to the developer service,
-// waits for the job to end and downloads the resulting zip archive.
+// waits for the job to end and downloads the resulting zip archive. A step
+// that fails returns why as a record (generation_failure.hpp).
 #pragma once
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "corvel/api/client_settings.hpp"
+#include "corvel/api/generation_failure.hpp"
 #include "corvel/api/local_file.hpp"
 #include "corvel/api/token_wrapper.hpp"
 #include "corvel/models/developer_service.hpp"
@@ -21,28 +23,28 @@ class Corvel {
   virtual ~Corvel() = default;
 
   // Writes the job's archive as `directory`/`name`.zip and returns that name.
-  virtual vantle::Result<std::string> DownloadSDK(const models::CorvelResponse& sdkResponse,
+  virtual Generation<std::string> DownloadSDK(const models::CorvelResponse& sdkResponse,
                                                   const std::string& directory, const std::string& name,
                                                   const std::string& platform) = 0;
   // Downloads the job's archive in full, as DownloadSDK does, but leaves it
   // under its temporary name beside `directory`/`name`.zip (the file's
   // temporaryPath, closed): another run for the same SDK can neither replace
   // nor remove it there. Commit puts it at its name; dropped, it is deleted.
-  virtual vantle::Result<std::unique_ptr<ReplacingFile>> FetchSDK(const models::CorvelResponse& sdkResponse,
+  virtual Generation<std::unique_ptr<ReplacingFile>> FetchSDK(const models::CorvelResponse& sdkResponse,
                                                                   const std::string& directory,
                                                                   const std::string& name,
                                                                   const std::string& platform) = 0;
-  virtual vantle::Result<models::CorvelResponse> GenerateSDKFromLocalData(const std::string& name,
+  virtual Generation<models::CorvelResponse> GenerateSDKFromLocalData(const std::string& name,
                                                                           const std::string& rawSpec,
                                                                           const std::string& platform,
                                                                           const std::string& contentType) = 0;
   // Uploads a file's bytes (as they are or bundled), under the name the user
   // typed. The document's buffer becomes the request's body, so a large one is
   // never copied.
-  virtual vantle::Result<models::CorvelResponse> GenerateSDKFromOpenAPIDocument(const std::string& name,
+  virtual Generation<models::CorvelResponse> GenerateSDKFromOpenAPIDocument(const std::string& name,
                                                                                 RequestFile document,
                                                                                 const std::string& platform) = 0;
-  virtual vantle::Result<models::CorvelResponse> GenerateSDKFromOpenAPIURL(const std::string& name,
+  virtual Generation<models::CorvelResponse> GenerateSDKFromOpenAPIURL(const std::string& name,
                                                                            const std::string& openAPIURL,
                                                                            const std::string& platform) = 0;
   virtual std::string GetAPIURL() = 0;
@@ -51,7 +53,7 @@ class Corvel {
   virtual void SetTimeout(std::int64_t numberOfSeconds) = 0;
   virtual void SetTimeoutUnits(std::chrono::nanoseconds units) = 0;
   // Polls the job until it ends, at most 20 pauses; running out of polls is no error.
-  virtual vantle::Status WaitForSDKJobToFinish(const std::string& jobID) = 0;
+  virtual Generation<void> WaitForSDKJobToFinish(const std::string& jobID) = 0;
   virtual vantle::Result<std::string> refreshAndFormatToken() = 0;
 };
 
@@ -63,9 +65,5 @@ std::unique_ptr<Corvel> NewCorvel(vantle::http::Transport& transport, const std:
 
 // The archive's file name: `directory` and `name`.zip joined and cleaned.
 std::string getSdkFilename(const std::string& directory, const std::string& name, const std::string& platform);
-
-// The error of a submit answered with a status other than 200 to 202.
-vantle::Error getErrorMessageFromCorvelHTTPResponse(const vantle::http::Response& resp, const std::string& body,
-                                                    const std::vector<std::string>& errs);
 
 }  // namespace corvel::api

@@ -1,8 +1,6 @@
 #include "corvel/api/error_text.hpp"
 
-#include "corvel/i18n/translate.hpp"
 #include "hostlib/common/json_encoder.hpp"
-#include "hostlib/terminal/color.hpp"
 
 namespace corvel::api {
 
@@ -28,11 +26,6 @@ std::string BodyExcerpt(std::string_view body) {
   // Back to the first byte of a UTF-8 sequence.
   while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) --cut;
   return std::string(body.substr(0, cut)) + "... (" + std::to_string(body.size()) + " bytes in all)";
-}
-
-std::string UnexpectedErrorText(const std::vector<std::string>& errors) {
-  return i18n::T("Unexpected_ERROR",
-                 {{"ERROR", vantle::terminal::Colorize(ErrorListText(errors), vantle::terminal::Red)}});
 }
 
 std::string ErrorListText(const std::vector<std::string>& errors) {

@@ -1,5 +1,6 @@
-// Text forms that the clients put into their messages: error lists, the service's
-// parse errors and job messages, and JSON re-indented for reading.
+// Plain text forms of what the services sent, for the messages the commands
+// make of it: error lists, the service's parse errors and job messages, and
+// JSON re-indented for reading.
 #pragma once
 
 #include <string>
@@ -18,9 +19,6 @@ std::string ErrorListText(const std::vector<std::string>& errors);
 // characters, and "... (N bytes in all)", so that neither the terminal nor
 // the message's copies take the whole of it.
 std::string BodyExcerpt(std::string_view body);
-
-// The translated "unexpected error" message naming `errors`, in red.
-std::string UnexpectedErrorText(const std::vector<std::string>& errors);
 
 // "[{code field message resource} ...]".
 std::string ParseErrorListText(const std::vector<models::ParseError>& errors);

@@ -14,7 +14,7 @@
 #include "corvel/api/error_text.hpp"
 #include "corvel/api/plain_request.hpp"
 #include "corvel/api/task_pool.hpp"
-#include "corvel/commands/verdict_text.hpp"
+#include "corvel/commands/service_text.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "hostlib/terminal/color.hpp"
 

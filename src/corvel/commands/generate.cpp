@@ -7,6 +7,7 @@
 #include "corvel/api/local_file.hpp"
 #include "corvel/commands/command_failure.hpp"
 #include "corvel/commands/resolved_document.hpp"
+#include "corvel/commands/service_text.hpp"
 #include "corvel/commands/vocabulary.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "corvel/utils/command_outcome.hpp"
@@ -66,7 +67,7 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
 
   vantle::Result<ResolvedDocument> document = ResolveDocument(*locationKind, documentLocation, {ui, context, clients});
   if (!document) FailCommand(ui, document.error().message);
-  const vantle::Result<models::CorvelResponse> submitted = std::visit(
+  const api::Generation<models::CorvelResponse> submitted = std::visit(
       Overloaded{
           [&](DocumentUpload& upload) {
             return generator->GenerateSDKFromOpenAPIDocument(sdkName, std::move(upload), platform);
@@ -77,15 +78,15 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
           },
       },
       *document);
-  if (!submitted) FailCommand(ui, submitted.error().message);
+  if (!submitted) FailCommand(ui, GenerationFailureText(submitted.error()));
 
-  if (const vantle::Status finished = generator->WaitForSDKJobToFinish(submitted->Job.ID); !finished) {
-    FailCommand(ui, finished.error().message);
+  if (const api::Generation<void> finished = generator->WaitForSDKJobToFinish(submitted->Job.ID); !finished) {
+    FailCommand(ui, GenerationFailureText(finished.error()));
   }
 
   if (!unzip) {
-    const vantle::Result<std::string> archive = generator->DownloadSDK(*submitted, outputDirectory, sdkName, platform);
-    if (!archive) FailCommand(ui, archive.error().message);
+    const api::Generation<std::string> archive = generator->DownloadSDK(*submitted, outputDirectory, sdkName, platform);
+    if (!archive) FailCommand(ui, GenerationFailureText(archive.error()));
     ui.Say("%s",
            i18n::T("SDKSuccessNoUnzip_NAME_FILENAME", {{"NAME", BoldBlue(sdkName)}, {"FILENAME", BoldBlue(*archive)}}));
     ui.Ok();
@@ -99,10 +100,10 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
   // success it goes. The hold lets the temporary file go before an interrupt
   // ends the run, which it then does when Run returns, saying nothing more.
   const vantle::InterruptHold hold;
-  vantle::Result<std::unique_ptr<api::ReplacingFile>> archive =
+  api::Generation<std::unique_ptr<api::ReplacingFile>> archive =
       generator->FetchSDK(*submitted, outputDirectory, sdkName, platform);
   if (vantle::PendingInterrupt() != 0) return;
-  if (!archive) FailCommand(ui, archive.error().message);
+  if (!archive) FailCommand(ui, GenerationFailureText(archive.error()));
   api::ReplacingFile& downloaded = **archive;
 
   const std::string target = outputDirectory.empty() ? "." : outputDirectory;

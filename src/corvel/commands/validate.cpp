@@ -9,7 +9,7 @@
 #include "corvel/commands/command_failure.hpp"
 #include "corvel/commands/login_clients.hpp"
 #include "corvel/commands/resolved_document.hpp"
-#include "corvel/commands/verdict_text.hpp"
+#include "corvel/commands/service_text.hpp"
 #include "corvel/commands/vocabulary.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "corvel/utils/command_outcome.hpp"

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "corvel/commands/service_text.hpp"
 #include "corvel/english_texts.hpp"
 #include "hostlib/terminal/color.hpp"
 #include "stub_server.hpp"
@@ -27,6 +28,12 @@ constexpr const char* kStatusPath = "/corvel/api/generator/job-1/status";
 
 // The smallest complete zip archive: an end of central directory record, no entries.
 const std::string kArchive = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+
+// A failed step in the words `generate` prints for it.
+template <class T>
+std::string Shown(const Generation<T>& result) {
+  return result ? std::string() : commands::GenerationFailureText(result.error());
+}
 
 // The names in `dir`, to show that no temporary file stayed.
 std::vector<std::string> Names(const corvel::testing::TempDir& dir) {
@@ -98,7 +105,7 @@ TEST_F(GeneratorTest, SubmitAnswersAndTheirOutcomes) {
       EXPECT_EQ(submitted->Job.ID, c.jobID) << label;
     } else {
       ASSERT_FALSE(submitted) << label;
-      EXPECT_EQ(submitted.error().message, c.error) << label;
+      EXPECT_EQ(Shown(submitted), c.error) << label;
     }
   }
 }
@@ -111,9 +118,9 @@ TEST_F(GeneratorTest, ErrorDetailsAreColouredWhenColourIsOn) {
   const auto server500 = generator->GenerateSDKFromOpenAPIURL("n", "u", "js");
   ASSERT_FALSE(parse);
   ASSERT_FALSE(server500);
-  EXPECT_EQ(parse.error().message,
+  EXPECT_EQ(Shown(parse),
             "There was an error parsing the OpenAPI:\n\x1b[1;31mbad\x1b[0m\nList of errors returned:\n[]");
-  EXPECT_EQ(server500.error().message, "Unable to generate the SDK\nError: \x1b[1;31mdown\x1b[0m");
+  EXPECT_EQ(Shown(server500), "Unable to generate the SDK\nError: \x1b[1;31mdown\x1b[0m");
 }
 
 TEST_F(GeneratorTest, EachSubmitSendsItsRequest) {
@@ -169,7 +176,7 @@ TEST_F(GeneratorTest, NoAnswerFailsTheSubmit) {
   generator->SetAPIURL(closed);
   const auto unanswered = generator->GenerateSDKFromOpenAPIURL("MyApi", "u", "go");
   ASSERT_FALSE(unanswered);
-  const std::string& message = unanswered.error().message;
+  const std::string& message = Shown(unanswered);
   EXPECT_EQ(message.rfind("An unexpected error occurred.\nError: [Post \"" + closed, 0), 0u) << message;
   EXPECT_NE(message.find("Couldn't connect to server]"), std::string::npos) << message;
 }
@@ -217,10 +224,10 @@ TEST_F(GeneratorTest, TheWaitEndsOnTheJobsOutcome) {
     generator->SetAPIURL(service.URL());
     const auto waited = generator->WaitForSDKJobToFinish("job-1");
     if (cases[i].error.empty()) {
-      EXPECT_TRUE(waited) << i << ": " << waited.error().message;
+      EXPECT_TRUE(waited) << i << ": " << Shown(waited);
     } else {
       ASSERT_FALSE(waited) << i;
-      EXPECT_EQ(waited.error().message, cases[i].error) << i;
+      EXPECT_EQ(Shown(waited), cases[i].error) << i;
     }
     EXPECT_EQ(service.Count("GET", kStatusPath), cases[i].requests) << i;
   }
@@ -256,12 +263,12 @@ TEST_F(GeneratorTest, ARequestEndedByALimitNamesItAndEndsTheWait) {
 
   const auto submitted = limited->GenerateSDKFromOpenAPIURL("MyApi", "u", "go");
   ASSERT_FALSE(submitted);
-  EXPECT_EQ(submitted.error().message, "An unexpected error occurred.\nError: [Post \"" +
+  EXPECT_EQ(Shown(submitted), "An unexpected error occurred.\nError: [Post \"" +
                                            server.URL("/corvel/api/generator/go") +
                                            "\": the answer from 127.0.0.1 is larger than 64 bytes]");
   const auto waited = limited->WaitForSDKJobToFinish("job-1");
   ASSERT_FALSE(waited);
-  EXPECT_EQ(waited.error().message, "An unexpected error occurred.\nError: [Get \"" + server.URL(kStatusPath) +
+  EXPECT_EQ(Shown(waited), "An unexpected error occurred.\nError: [Get \"" + server.URL(kStatusPath) +
                                         "\": the answer from 127.0.0.1 is larger than 64 bytes]");
   EXPECT_EQ(server.Count("GET", kStatusPath), 1u);
 }
@@ -273,7 +280,7 @@ TEST_F(GeneratorTest, DownloadWritesTheArchiveReplacingAnOldOne) {
   corvel::testing::WriteFile(dir / "MyApi.zip", "an older and much longer archive than the new one");
 
   const auto written = generator->DownloadSDK(SubmittedJob(), dir.str(), "MyApi", "go");
-  ASSERT_TRUE(written) << written.error().message;
+  ASSERT_TRUE(written) << Shown(written);
   EXPECT_EQ(*written, dir.str() + SystemPath("/MyApi.zip"));
   EXPECT_EQ(corvel::testing::ReadFile(dir / "MyApi.zip"), archive);
   EXPECT_EQ(server.Requests().at(0).get_header_value("Authorization"), "Bearer abc");
@@ -293,7 +300,7 @@ TEST_F(GeneratorTest, DownloadSendsTheTokenOnlyToTheServiceItself) {
   job.Job.URL = elsewhere.URL("/sdk/job-1.zip");
 
   const auto written = generator->DownloadSDK(job, dir.str(), "MyApi", "go");
-  ASSERT_TRUE(written) << written.error().message;
+  ASSERT_TRUE(written) << Shown(written);
   EXPECT_EQ(corvel::testing::ReadFile(dir / "MyApi.zip"), kArchive);
   ASSERT_EQ(elsewhere.Requests().size(), 1u);
   EXPECT_FALSE(elsewhere.Requests().at(0).has_header("Authorization"));
@@ -324,7 +331,7 @@ TEST_F(GeneratorTest, DownloadFailures) {
     server.On("GET", "/sdk/job-1.zip", c.answer);
     const auto downloaded = generator->DownloadSDK(SubmittedJob(), "", "MyApi", "go");
     ASSERT_FALSE(downloaded) << c.answer.status;
-    EXPECT_EQ(downloaded.error().message, c.error) << c.answer.status;
+    EXPECT_EQ(Shown(downloaded), c.error) << c.answer.status;
   }
   EXPECT_EQ(server.Count("GET", "/sdk/job-1.zip"), 3u);
   EXPECT_FALSE(std::filesystem::exists("MyApi.zip"));
@@ -337,7 +344,7 @@ TEST_F(GeneratorTest, DownloadReportsAFileThatCannotBeWritten) {
 
   const auto downloaded = generator->DownloadSDK(SubmittedJob(), dir.str() + "/missing-dir", "MyApi", "go");
   ASSERT_FALSE(downloaded);
-  EXPECT_EQ(downloaded.error().message,
+  EXPECT_EQ(Shown(downloaded),
             "Unable to save the SDK file '" + target + "':\nopen " + target + ": no such file or directory");
 }
 
@@ -364,10 +371,10 @@ TEST_F(GeneratorTest, ADownloadBrokenHalfWayLeavesTheEarlierArchiveAndNoPartialF
   serving.join();
   ASSERT_FALSE(downloaded);
   // Not a lost request: an archive cut short, which the message says.
-  EXPECT_TRUE(downloaded.error().message.starts_with(
+  EXPECT_TRUE(Shown(downloaded).starts_with(
       "The download of '" + dir.str() + SystemPath("/MyApi.zip") + "' is not a complete zip archive (100000 of 1000000 bytes, "
       "Content-Type application/zip): the transfer broke off: Get \"" + job.Job.URL + "\": "))
-      << downloaded.error().message;
+      << Shown(downloaded);
   EXPECT_EQ(corvel::testing::ReadFile(dir / "MyApi.zip"), "the earlier archive");
   EXPECT_EQ(Names(dir), std::vector<std::string>{"MyApi.zip"});
 }
@@ -415,7 +422,7 @@ TEST_F(GeneratorTest, ABodyThatIsNoCompleteArchiveLeavesTheEarlierOne) {
     const auto downloaded = generator->DownloadSDK(SubmittedJob(), dir.str(), "MyApi", "go");
 
     ASSERT_FALSE(downloaded) << c.answer.body;
-    EXPECT_EQ(downloaded.error().message, c.message);
+    EXPECT_EQ(Shown(downloaded), c.message);
     EXPECT_EQ(corvel::testing::ReadFile(dir / "MyApi.zip"), "the earlier archive");
     EXPECT_EQ(Names(dir), std::vector<std::string>{"MyApi.zip"});
   }
@@ -426,13 +433,13 @@ TEST_F(GeneratorTest, DownloadWithoutAnAnswerIsUnexpected) {
   refreshResult = vantle::Fail("expired");
   const auto refused = generator->DownloadSDK(SubmittedJob(), "", "MyApi", "go");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message, "An unexpected error occurred.\nError: [Token failed to refresh]");
+  EXPECT_EQ(Shown(refused), "An unexpected error occurred.\nError: [Token failed to refresh]");
 
   models::CorvelResponse unreachable;
   unreachable.Job.URL = testing::UnreachableURL() + "/sdk.zip";
   const auto lost = generator->DownloadSDK(unreachable, "", "MyApi", "go");
   ASSERT_FALSE(lost);
-  EXPECT_EQ(lost.error().message.rfind("An unexpected error occurred.\nError: [", 0), 0u) << lost.error().message;
+  EXPECT_EQ(Shown(lost).rfind("An unexpected error occurred.\nError: [", 0), 0u) << Shown(lost);
 }
 
 TEST(SdkFilename, JoinsAndCleansTheDirectoryAndName) {

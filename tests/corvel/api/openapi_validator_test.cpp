@@ -34,7 +34,7 @@ class ValidatorTest : public ::testing::Test {
 };
 
 // What each answer of the service leaves in the verdict; the words for it are
-// the commands' (tests/corvel/commands/verdict_text_test.cpp).
+// the commands' (tests/corvel/commands/service_text_test.cpp).
 TEST_F(ValidatorTest, EveryAnswerOfTheServiceHasItsVerdict) {
   struct Case {
     int status;

@@ -1,6 +1,6 @@
 // The words `validate` prints for each answer of the developer service, from
 // the validator's verdict on a real exchange with a stub of the service.
-#include "corvel/commands/verdict_text.hpp"
+#include "corvel/commands/service_text.hpp"
 
 #include <gtest/gtest.h>
 
