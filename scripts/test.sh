@@ -23,5 +23,8 @@ if [[ "$preset" == windows ]]; then
   export WINEDEBUG=-all
   wineserver -p || true  # fails when one already runs, which is as good
   wine cmd /c exit >/dev/null 2>&1 || true
+  # Now and then Wine ends a test program before it starts, with no output at
+  # all; the windows test preset runs a failed test once more, so that such a
+  # start is told from a failure, which fails twice.
 fi
 ctest --preset "$preset" "$@"
