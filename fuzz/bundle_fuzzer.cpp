@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Write(root, parts[0]);
   for (std::size_t i = 1; i < parts.size(); ++i) Write(dir + kOthers[i - 1], parts[i]);
 
-  const auto bundled = corvel::bundle::BundleLocalFile(root);
+  const auto bundled = corvel::bundle::BundleLocalFile(root, parts[0]);
   if (!bundled) {
     const std::string& message = bundled.error().message;
     FUZZ_CHECK(message.find(": ") != std::string::npos, "a refusal names a file");

@@ -41,13 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   corvel::fuzz::ScriptedTransport transport(
       parts.size() > 4 ? std::vector<std::string_view>(parts.begin() + 4, parts.end())
                        : std::vector<std::string_view>{});
-  auto client = corvel::api::NewCorvel(transport, part(0), part(1), "bearer token",
+  auto client = corvel::api::NewGenerator(transport, part(0), part(1), "bearer token",
                                        corvel::fuzz::Refresh(choice % 2 == 0),
                                        corvel::fuzz::Settings());
 
   const auto submitted = choice / 2 == 0
-                             ? client->GenerateSDKFromOpenAPIURL(part(2), part(3), "go")
-                             : client->GenerateSDKFromLocalData(part(2), part(3), "js", "text/x-yaml; charset=utf-8");
+                             ? client->Submit(part(2), corvel::api::DocumentURL{part(3)}, "go")
+                             : client->Submit(part(2), corvel::api::ServedDocument{part(3), "text/x-yaml; charset=utf-8"}, "js");
   if (!submitted) {
     FUZZ_CHECK(!corvel::commands::GenerationFailureText(submitted.error()).empty(), "a failed submit says why");
     return 0;

@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                     corvel::fuzz::Refresh(choice % 2 == 0), corvel::fuzz::Settings());
   corvel::api::Verdict verdict;
   switch (choice / 2) {
-    case 0: verdict = validator->ValidateOpenAPIDefinitionFromURL(part(2)); break;
-    case 1: verdict = validator->ValidateOpenAPIDefinitionFromLocalHost(part(2), "application/json"); break;
-    default: verdict = validator->ValidateOpenAPIDefinitionFromDocument({part(2), "spec.json"}); break;
+    case 0: verdict = validator->Validate(corvel::api::DocumentURL{part(2)}); break;
+    case 1: verdict = validator->Validate(corvel::api::ServedDocument{part(2), "application/json"}); break;
+    default: verdict = validator->Validate(corvel::api::RequestFile{part(2), "spec.json"}); break;
   }
   FUZZ_CHECK(verdict.Valid() || !corvel::commands::VerdictText(verdict).empty(), "a failed validation says why");
   FUZZ_CHECK(!verdict.Valid() || verdict.Judged(), "a valid document was judged");

@@ -178,13 +178,13 @@ struct Clients {
         factory(transport, ClientSettings{.endpoints = {"example.test", base, base, base, base, base},
                                           .pauseUnit = pauseUnit}),
         validator(factory.NewOpenAPIValidator("https://api.ng.example.test", "org", kToken, refresh)),
-        generator(factory.NewCorvel("https://api.ng.example.test", "org", kToken, refresh)),
+        generator(factory.NewGenerator("https://api.ng.example.test", "org", kToken, refresh)),
         cloudFoundry(factory.NewCloudFoundryAPI("https://api.ng.example.test", kToken, refresh)) {}
 
   std::string base;
   ClientFactory factory;
   std::unique_ptr<OpenAPIValidator> validator;
-  std::unique_ptr<Corvel> generator;
+  std::unique_ptr<Generator> generator;
   std::unique_ptr<CloudFoundryAPI> cloudFoundry;
 };
 
@@ -238,15 +238,15 @@ const std::vector<Operation>& Operations() {
   static const std::vector<Operation> operations = {
       {"validate from URL",
        [](Clients& c, const std::string&) {
-         return Outcome(c.validator->ValidateOpenAPIDefinitionFromURL("https://docs.example.test/openapi.json"));
+         return Outcome(c.validator->Validate(DocumentURL{"https://docs.example.test/openapi.json"}));
        }},
       {"validate local text",
        [](Clients& c, const std::string&) {
-         return Outcome(c.validator->ValidateOpenAPIDefinitionFromLocalHost("{}", "application/json"));
+         return Outcome(c.validator->Validate(ServedDocument{"{}", "application/json"}));
        }},
       {"submit from URL",
        [](Clients& c, const std::string&) {
-         return Outcome(c.generator->GenerateSDKFromOpenAPIURL("MyApi", "https://docs.example.test/a.json", "go"));
+         return Outcome(c.generator->Submit("MyApi", DocumentURL{"https://docs.example.test/a.json"}, "go"));
        }},
       {"wait for the job", [](Clients& c, const std::string&) { return Outcome(c.generator->WaitForSDKJobToFinish("job-1")); }},
       {"list the space's apps", [](Clients& c, const std::string&) { return ListOutcome(c); }},
@@ -535,7 +535,7 @@ TEST_F(HostileServerTest, RedirectLoopEndsWithItsMessage) {
     response.set_header("Location", request.path);
   });
   Clients clients(*transport, server.URL(), UnusedRefresh());
-  const std::string outcome = Outcome(clients.validator->ValidateOpenAPIDefinitionFromURL("https://docs.example.test/a"));
+  const std::string outcome = Outcome(clients.validator->Validate(DocumentURL{"https://docs.example.test/a"}));
   EXPECT_NE(outcome.find("stopped after 10 redirects"), std::string::npos) << outcome;
   EXPECT_LE(server.arrivals.Count(), 11u);
 }

@@ -2,19 +2,17 @@
 
 namespace corvel::api {
 
-std::string cleanTokenForCorvel(std::string_view token) {
+std::string BearerForm(std::string_view token) {
   std::string result(token);
   if (const auto at = result.find("bearer"); at != std::string::npos) result[at] = 'B';
   return result;
 }
 
-std::string cleanTokenForOpenAPIValidator(std::string_view token) { return cleanTokenForCorvel(token); }
-
 vantle::Result<std::string> RefreshBearerToken(const RefreshFunc& refresh) {
   if (!refresh) return vantle::Fail("no token refresh available");
   auto token = refresh();
   if (!token) return token;
-  return cleanTokenForCorvel(*token);
+  return BearerForm(*token);
 }
 
 }  // namespace corvel::api

@@ -11,9 +11,8 @@
 namespace corvel::api {
 
 // The first "bearer" of the text, if any, becomes "Bearer"; nothing else changes.
-// Both services take the token in this one form, so the two names are one rule.
-std::string cleanTokenForCorvel(std::string_view token);
-std::string cleanTokenForOpenAPIValidator(std::string_view token);
+// The developer service's generator and validator both take the token so.
+std::string BearerForm(std::string_view token);
 
 // A fresh token from `refresh`, in the form the services expect; fails when the
 // client was made without a way to refresh or the refresh failed.

@@ -14,9 +14,9 @@ std::unique_ptr<OpenAPIValidator> ClientFactory::NewOpenAPIValidator(const std::
   return api::NewOpenAPIValidator(transport(), apiEndpoint, org, token, std::move(refresh), settings_);
 }
 
-std::unique_ptr<Corvel> ClientFactory::NewCorvel(const std::string& apiEndpoint, const std::string& org,
+std::unique_ptr<Generator> ClientFactory::NewGenerator(const std::string& apiEndpoint, const std::string& org,
                                                  const std::string& token, RefreshFunc refresh) {
-  return api::NewCorvel(transport(), apiEndpoint, org, token, std::move(refresh), settings_);
+  return api::NewGenerator(transport(), apiEndpoint, org, token, std::move(refresh), settings_);
 }
 
 std::unique_ptr<CloudFoundryAPI> ClientFactory::NewCloudFoundryAPI(const std::string& apiEndpoint,

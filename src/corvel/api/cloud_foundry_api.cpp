@@ -47,23 +47,21 @@ std::string SpecPath(const models::JSONMap& environment) {
   return entry->get<std::string>();
 }
 
-class cloudFoundryAPI final : public CloudFoundryAPI {
+class CloudFoundryClient final : public CloudFoundryAPI {
  public:
-  cloudFoundryAPI(vantle::http::Transport& transport, const std::string& vtAPI, const std::string& token,
+  CloudFoundryClient(vantle::http::Transport& transport, const std::string& vtAPI, const std::string& token,
                   RefreshFunc refreshFunc, const ClientSettings& settings)
-      : apiURL(getCorrectCloudFoundryAPIURL(vtAPI, GetRegionFromCfAPI(vtAPI, settings.endpoints), settings.endpoints)),
+      : apiURL(GetCorrectCloudFoundryAPIURL(vtAPI, GetRegionFromCfAPI(vtAPI, settings.endpoints), settings.endpoints)),
         request(NewTokenWrapper(transport, token, std::move(refreshFunc))),
         urlProtocol(settings.routesOverHTTP ? "http://" : "https://") {}
 
-  void DisableHTTP() override { urlProtocol = "https://"; }
-  void EnableHTTP() override { urlProtocol = "http://"; }
   std::string GetAPIURL() override { return apiURL; }
-  void SetAPIURL(std::string url) override { apiURL = std::move(url); }
 
   vantle::Result<std::optional<std::string>> GetSpaceGUID(const std::string& api, const std::string& space,
                                                           const std::string& userGUID) override {
     models::GetSpaceGUIDResponse spaces;
-    const auto result = request->Get(api + "/v2/users/" + PathEscape(userGUID) + "/spaces", DecoderFor(spaces));
+    const auto result = request->Send(
+        {.url = api + "/v2/users/" + PathEscape(userGUID) + "/spaces", .decoder = DecoderFor(spaces)});
     if (const auto errors = PageErrors(result); !errors.empty()) return vantle::Fail(ErrorListText(errors));
     for (const auto& resource : spaces.Resources) {
       if (resource.Entity.Name == space) return resource.Metadata.GUID;
@@ -76,7 +74,7 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
     std::set<std::string> seen;
     do {
       models::CloudFoundryAppsAPIResponse page;
-      const auto result = request->Get(apiURL + next, DecoderFor(page));
+      const auto result = request->Send({.url = apiURL + next, .decoder = DecoderFor(page)});
       if (const auto errors = PageErrors(result); !errors.empty()) return vantle::Fail(ErrorListText(errors));
       onPage(page);
       next = page.NextURL;
@@ -98,7 +96,8 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
 
   AppDocument GetAppDocument(const models::CFAppsResource& app) override {
     models::CFEnvResponse env;
-    const auto result = request->Get(apiURL + "/v2/apps/" + PathEscape(app.Metadata.GUID) + "/env", DecoderFor(env));
+    const auto result = request->Send(
+        {.url = apiURL + "/v2/apps/" + PathEscape(app.Metadata.GUID) + "/env", .decoder = DecoderFor(env)});
     if (IsErrorAnswer(result)) {
       AppDocument unreadable{.kind = AppDocument::Kind::Unreadable, .refreshFailed = result.refreshFailed};
       if (models::CFEnvErrorResponse error; models::Decode(result.body, error)) {
@@ -117,9 +116,9 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
   }
 
  private:
-  std::string apiURL;
+  const std::string apiURL;
   std::unique_ptr<TokenWrapper> request;
-  std::string urlProtocol;
+  const std::string urlProtocol;  // applications' routes are reached over https, or http as the settings say
 };
 
 }  // namespace
@@ -127,7 +126,7 @@ class cloudFoundryAPI final : public CloudFoundryAPI {
 std::unique_ptr<CloudFoundryAPI> NewCloudFoundryAPI(vantle::http::Transport& transport, const std::string& vtAPI,
                                                     const std::string& token, RefreshFunc refreshFunc,
                                                     const ClientSettings& settings) {
-  return std::make_unique<cloudFoundryAPI>(transport, vtAPI, token, std::move(refreshFunc), settings);
+  return std::make_unique<CloudFoundryClient>(transport, vtAPI, token, std::move(refreshFunc), settings);
 }
 
 }  // namespace corvel::api

@@ -40,11 +40,8 @@ class CloudFoundryAPI {
  public:
   virtual ~CloudFoundryAPI() = default;
 
-  // Routes of applications are reached over https (the default) or http.
-  virtual void DisableHTTP() = 0;
-  virtual void EnableHTTP() = 0;
+  // The API's base URL, as the endpoint rules chose it.
   virtual std::string GetAPIURL() = 0;
-  virtual void SetAPIURL(std::string url) = 0;
   // Asks `api` (the host's endpoint as given) for the GUID of the user's space
   // named `space` (exact match); none when the user has no such space.
   virtual vantle::Result<std::optional<std::string>> GetSpaceGUID(const std::string& api, const std::string& space,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <variant>
 
 #include "corvel/api/bearer_token.hpp"
 #include "corvel/api/endpoints.hpp"
@@ -93,16 +94,16 @@ std::unexpected<GenerationFailure> IncompleteArchive(const std::string& filename
                                                   received + " bytes, " + type + "): " + reason)});
 }
 
-class corvelClient final : public Corvel {
+class GeneratorClient final : public Generator {
  public:
-  corvelClient(vantle::http::Transport& transport, const std::string& vantleAPIURL, const std::string& org,
+  GeneratorClient(vantle::http::Transport& transport, const std::string& vantleAPIURL, const std::string& org,
                const std::string& token, RefreshFunc refreshFunc, const ClientSettings& settings)
       : transport_(transport),
-        apiURL(getCorrectCorvelAPIURL(vantleAPIURL, org, GetRegionFromCfAPI(vantleAPIURL, settings.endpoints),
+        apiURL(GetCorrectCorvelAPIURL(vantleAPIURL, org, GetRegionFromCfAPI(vantleAPIURL, settings.endpoints),
                                       settings.endpoints)),
         timeUnits(settings.pauseUnit),
         refreshFunction(std::move(refreshFunc)) {
-    request = NewTokenWrapper(transport, cleanTokenForCorvel(token), [this] { return refreshAndFormatToken(); });
+    request = NewTokenWrapper(transport, BearerForm(token), [this] { return RefreshBearerToken(refreshFunction); });
   }
 
   Generation<std::string> DownloadSDK(const models::CorvelResponse& sdkResponse, const std::string& directory,
@@ -119,7 +120,7 @@ class corvelClient final : public Corvel {
   Generation<std::unique_ptr<ReplacingFile>> FetchSDK(const models::CorvelResponse& sdkResponse,
                                                       const std::string& directory, const std::string& name,
                                                       const std::string& platform) override {
-    const auto filename = getSdkFilename(directory, name, platform);
+    const auto filename = SdkFilename(directory, name, platform);
     // The job's URL comes from the service's answer. The user's token goes to
     // the service alone: an archive offered from another host is fetched
     // without it.
@@ -144,7 +145,7 @@ class corvelClient final : public Corvel {
       }
       return {};
     };
-    const auto result = vantle::http::SameOrigin(url, apiURL) ? request->GetToSink(url, sink)
+    const auto result = vantle::http::SameOrigin(url, apiURL) ? request->Send({.url = url, .sink = sink})
                                                               : GetWithoutToken(transport_, url, sink);
     if (vantle::PendingInterrupt() != 0) return Failed({.kind = Kind::Interrupted});
     if (saveError) return UnableToSave(filename, *saveError);
@@ -172,41 +173,41 @@ class corvelClient final : public Corvel {
     return Failed({.kind = Kind::ArchiveNotReady, .path = sdkResponse.Job.URL});
   }
 
-  Generation<models::CorvelResponse> GenerateSDKFromLocalData(const std::string& name, const std::string& rawSpec,
-                                                                  const std::string& platform,
-                                                                  const std::string& contentType) override {
+  Generation<models::CorvelResponse> Submit(const std::string& name, Document document,
+                                            const std::string& platform) override {
     models::CorvelResponse response;
-    const auto result = request->PostWithExtraHeaders(
-        apiURL + "/corvel/api/generator/" + PathEscape(name) + "/" + PathEscape(platform), RequestData::Text(rawSpec),
-        DecoderFor(response), {{"x-codegen-origin", "cli"}, {"Content-Type", contentType}});
-    return SubmitOutcome(result, std::move(response));
-  }
-
-  Generation<models::CorvelResponse> GenerateSDKFromOpenAPIDocument(const std::string& name,
-                                                                        RequestFile document,
-                                                                        const std::string& platform) override {
-    models::CorvelResponse response;
-    const auto result = request->PostWithFile(apiURL + "/corvel/api/generator/upload/" + PathEscape(platform),
-                                              RequestData::None(), DecoderFor(response),
-                                              {{"x-codegen-origin", "cli"}}, std::move(document), {"name=" + name});
-    return SubmitOutcome(result, std::move(response));
-  }
-
-  Generation<models::CorvelResponse> GenerateSDKFromOpenAPIURL(const std::string& name,
-                                                                   const std::string& openAPIURL,
-                                                                   const std::string& platform) override {
-    const models::CorvelGeneratorJobDescriptor descriptor{name, {}, openAPIURL};
-    models::CorvelResponse response;
-    const auto result = request->PostWithExtraHeaders(apiURL + "/corvel/api/generator/" + PathEscape(platform),
-                                                      RequestData::Record(models::Encode(descriptor)),
-                                                      DecoderFor(response), {{"x-codegen-origin", "cli"}});
+    const RequestResult result = std::visit(
+        Overloaded{
+            [&](RequestFile& file) {
+              return request->Send({.method = "POST",
+                                    .url = apiURL + "/corvel/api/generator/upload/" + PathEscape(platform),
+                                    .query = {"name=" + name},
+                                    .headers = {{"x-codegen-origin", "cli"}},
+                                    .file = std::move(file),
+                                    .decoder = DecoderFor(response)});
+            },
+            [&](const DocumentURL& url) {
+              const models::CorvelGeneratorJobDescriptor descriptor{name, {}, url.url};
+              return request->Send({.method = "POST",
+                                    .url = apiURL + "/corvel/api/generator/" + PathEscape(platform),
+                                    .headers = {{"x-codegen-origin", "cli"}},
+                                    .data = RequestData::Record(models::Encode(descriptor)),
+                                    .decoder = DecoderFor(response)});
+            },
+            [&](const ServedDocument& served) {
+              return request->Send(
+                  {.method = "POST",
+                   .url = apiURL + "/corvel/api/generator/" + PathEscape(name) + "/" + PathEscape(platform),
+                   .headers = {{"x-codegen-origin", "cli"}, {"Content-Type", served.contentType}},
+                   .data = RequestData::Text(served.text),
+                   .decoder = DecoderFor(response)});
+            },
+        },
+        document);
     return SubmitOutcome(result, std::move(response));
   }
 
   std::string GetAPIURL() override { return apiURL; }
-  void SetAPIURL(std::string url) override { apiURL = std::move(url); }
-  void SetTimeout(std::int64_t numberOfSeconds) override { maxSeconds = numberOfSeconds; }
-  void SetTimeoutUnits(std::chrono::nanoseconds units) override { timeUnits = units; }
 
   Generation<void> WaitForSDKJobToFinish(const std::string& jobID) override {
     const auto url = apiURL + "/corvel/api/generator/" + PathEscape(jobID) + "/status";
@@ -214,7 +215,7 @@ class corvelClient final : public Corvel {
     models::JobStatusResponse job;
     int retry = 0;
     while (retry < kMaxPausedPolls) {
-      const auto result = request->Get(url, DecoderFor(job));
+      const auto result = request->Send({.url = url, .decoder = DecoderFor(job)});
       // A poll that waited past a limit says the service is not answering at
       // all: asking again would cost the limit each time, so the wait ends here.
       if (!result.response && result.limitReached) return NoAnswer(result);
@@ -245,7 +246,6 @@ class corvelClient final : public Corvel {
     return {};
   }
 
-  vantle::Result<std::string> refreshAndFormatToken() override { return RefreshBearerToken(refreshFunction); }
 
  private:
   static Generation<models::CorvelResponse> SubmitOutcome(const RequestResult& result,
@@ -258,11 +258,11 @@ class corvelClient final : public Corvel {
     return Rejected(result.response->status, result.body);
   }
 
-  void Pause() const { std::this_thread::sleep_for(maxSeconds * timeUnits); }
+  // One pause between polls lasts two of the settings' units.
+  void Pause() const { std::this_thread::sleep_for(2 * timeUnits); }
 
   vantle::http::Transport& transport_;
   std::string apiURL;
-  std::int64_t maxSeconds = 2;
   std::chrono::nanoseconds timeUnits;
   std::unique_ptr<TokenWrapper> request;
   RefreshFunc refreshFunction;
@@ -270,14 +270,14 @@ class corvelClient final : public Corvel {
 
 }  // namespace
 
-std::string getSdkFilename(const std::string& directory, const std::string& name, const std::string& /*platform*/) {
+std::string SdkFilename(const std::string& directory, const std::string& name, const std::string& /*platform*/) {
   return vantle::path::Join({directory, name + ".zip"});
 }
 
-std::unique_ptr<Corvel> NewCorvel(vantle::http::Transport& transport, const std::string& vantleAPIURL,
+std::unique_ptr<Generator> NewGenerator(vantle::http::Transport& transport, const std::string& vantleAPIURL,
                                   const std::string& org, const std::string& token, RefreshFunc refreshFunc,
                                   const ClientSettings& settings) {
-  return std::make_unique<corvelClient>(transport, vantleAPIURL, org, token, std::move(refreshFunc), settings);
+  return std::make_unique<GeneratorClient>(transport, vantleAPIURL, org, token, std::move(refreshFunc), settings);
 }
 
 }  // namespace corvel::api

@@ -3,12 +3,11 @@
 // that fails returns why as a record (generation_failure.hpp).
 #pragma once
 
-#include <chrono>
-#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "corvel/api/client_settings.hpp"
+#include "corvel/api/document.hpp"
 #include "corvel/api/generation_failure.hpp"
 #include "corvel/api/local_file.hpp"
 #include "corvel/api/token_wrapper.hpp"
@@ -18,9 +17,9 @@
 
 namespace corvel::api {
 
-class Corvel {
+class Generator {
  public:
-  virtual ~Corvel() = default;
+  virtual ~Generator() = default;
 
   // Writes the job's archive as `directory`/`name`.zip and returns that name.
   virtual Generation<std::string> DownloadSDK(const models::CorvelResponse& sdkResponse,
@@ -34,36 +33,22 @@ class Corvel {
                                                                   const std::string& directory,
                                                                   const std::string& name,
                                                                   const std::string& platform) = 0;
-  virtual Generation<models::CorvelResponse> GenerateSDKFromLocalData(const std::string& name,
-                                                                          const std::string& rawSpec,
-                                                                          const std::string& platform,
-                                                                          const std::string& contentType) = 0;
-  // Uploads a file's bytes (as they are or bundled), under the name the user
-  // typed. The document's buffer becomes the request's body, so a large one is
-  // never copied.
-  virtual Generation<models::CorvelResponse> GenerateSDKFromOpenAPIDocument(const std::string& name,
-                                                                                RequestFile document,
-                                                                                const std::string& platform) = 0;
-  virtual Generation<models::CorvelResponse> GenerateSDKFromOpenAPIURL(const std::string& name,
-                                                                           const std::string& openAPIURL,
-                                                                           const std::string& platform) = 0;
+  // Submits a generation job for `document`. An uploaded file's buffer becomes
+  // the request's body, so a large one is never copied.
+  virtual Generation<models::CorvelResponse> Submit(const std::string& name, Document document,
+                                                    const std::string& platform) = 0;
   virtual std::string GetAPIURL() = 0;
-  virtual void SetAPIURL(std::string url) = 0;
-  // One pause while waiting lasts numberOfSeconds time units (2 x the settings' unit).
-  virtual void SetTimeout(std::int64_t numberOfSeconds) = 0;
-  virtual void SetTimeoutUnits(std::chrono::nanoseconds units) = 0;
   // Polls the job until it ends, at most 20 pauses; running out of polls is no error.
   virtual Generation<void> WaitForSDKJobToFinish(const std::string& jobID) = 0;
-  virtual vantle::Result<std::string> refreshAndFormatToken() = 0;
 };
 
 // `vantleAPIURL` is the host's API endpoint, `org` the current organisation's
 // name, `token` the Authorization value and `refreshFunc` the host's refresh.
-std::unique_ptr<Corvel> NewCorvel(vantle::http::Transport& transport, const std::string& vantleAPIURL,
+std::unique_ptr<Generator> NewGenerator(vantle::http::Transport& transport, const std::string& vantleAPIURL,
                                   const std::string& org, const std::string& token, RefreshFunc refreshFunc,
                                   const ClientSettings& settings);
 
 // The archive's file name: `directory` and `name`.zip joined and cleaned.
-std::string getSdkFilename(const std::string& directory, const std::string& name, const std::string& platform);
+std::string SdkFilename(const std::string& directory, const std::string& name, const std::string& platform);
 
 }  // namespace corvel::api

@@ -35,7 +35,7 @@ std::string GetRegionFromCfAPI(std::string_view cfAPI, const EndpointSettings& s
   return std::string(cfAPI.substr(begin, domainAt - 1 - begin));
 }
 
-std::string getCorrectCorvelAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region,
+std::string GetCorrectCorvelAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region,
                                    const EndpointSettings& settings) {
   // A staging endpoint in au-syd still uses that region's production service.
   if (region == "au-syd") return ReplaceFirst(settings.serviceProductionURL, "us-south", "au-syd");
@@ -45,7 +45,7 @@ std::string getCorrectCorvelAPIURL(std::string_view cliAPI, std::string_view org
   return ReplaceFirst(settings.serviceProductionURL, "us-south", region);
 }
 
-std::string getCorrectCloudFoundryAPIURL(std::string_view cliAPI, std::string_view region,
+std::string GetCorrectCloudFoundryAPIURL(std::string_view cliAPI, std::string_view region,
                                          const EndpointSettings& settings) {
   const std::string_view base =
       IsStagingEndpoint(cliAPI) ? settings.cloudFoundryStagingURL : settings.cloudFoundryProductionURL;

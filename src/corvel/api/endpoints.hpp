@@ -22,17 +22,17 @@ struct EndpointSettings {
 std::string GetRegionFromCfAPI(std::string_view cfAPI, const EndpointSettings& settings);
 
 // Base URL of the developer service's generator.
-std::string getCorrectCorvelAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region,
+std::string GetCorrectCorvelAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region,
                                    const EndpointSettings& settings);
 // Base URL of its validator: the generator and the validator live in the same
 // developer service, so the rule is the generator's.
-inline std::string getCorrectValidatorAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region,
+inline std::string GetCorrectValidatorAPIURL(std::string_view cliAPI, std::string_view org, std::string_view region,
                                              const EndpointSettings& settings) {
-  return getCorrectCorvelAPIURL(cliAPI, org, region, settings);
+  return GetCorrectCorvelAPIURL(cliAPI, org, region, settings);
 }
 
 // Base URL of the Cloud Foundry API v2.
-std::string getCorrectCloudFoundryAPIURL(std::string_view cliAPI, std::string_view region,
+std::string GetCorrectCloudFoundryAPIURL(std::string_view cliAPI, std::string_view region,
                                          const EndpointSettings& settings);
 
 // Whether the host is logged in to the staging platform.

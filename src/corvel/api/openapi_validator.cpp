@@ -1,6 +1,7 @@
 #include "corvel/api/openapi_validator.hpp"
 
 #include <utility>
+#include <variant>
 
 #include "corvel/api/bearer_token.hpp"
 #include "corvel/api/endpoints.hpp"
@@ -10,39 +11,44 @@ namespace corvel::api {
 
 namespace {
 
-class openAPIValidator final : public OpenAPIValidator {
+class ValidatorClient final : public OpenAPIValidator {
  public:
-  openAPIValidator(vantle::http::Transport& transport, const std::string& vantleAPIURL, const std::string& org,
+  ValidatorClient(vantle::http::Transport& transport, const std::string& vantleAPIURL, const std::string& org,
                    const std::string& token, RefreshFunc refreshFunc, const ClientSettings& settings)
-      : apiURL(getCorrectValidatorAPIURL(vantleAPIURL, org, GetRegionFromCfAPI(vantleAPIURL, settings.endpoints),
+      : apiURL(GetCorrectValidatorAPIURL(vantleAPIURL, org, GetRegionFromCfAPI(vantleAPIURL, settings.endpoints),
                                          settings.endpoints)),
         refreshFunction(std::move(refreshFunc)) {
-    request = NewTokenWrapper(transport, cleanTokenForOpenAPIValidator(token),
+    request = NewTokenWrapper(transport, BearerForm(token),
                               [this] { return RefreshBearerToken(refreshFunction); });
   }
 
   std::string GetAPIURL() override { return apiURL; }
-  void SetAPIURL(std::string url) override { apiURL = std::move(url); }
 
-  Verdict ValidateOpenAPIDefinitionFromLocalHost(const std::string& rawSpec, const std::string& contentType) override {
+  Verdict Validate(Document document) override {
     models::OpenAPIValidatorResponse response;
-    const auto result = request->PostWithExtraHeaders(apiURL + "/corvel/api/validate/raw",
-                                                      RequestData::Text(rawSpec), DecoderFor(response),
-                                                      {{"Content-Type", contentType}});
-    return ReadVerdict(std::move(response), result);
-  }
-
-  Verdict ValidateOpenAPIDefinitionFromURL(const std::string& openAPIURL) override {
-    models::OpenAPIValidatorResponse response;
-    const auto result = request->Post(apiURL + "/corvel/api/validate", RequestData::None(), DecoderFor(response),
-                                      {"url=" + openAPIURL});
-    return ReadVerdict(std::move(response), result);
-  }
-
-  Verdict ValidateOpenAPIDefinitionFromDocument(RequestFile document) override {
-    models::OpenAPIValidatorResponse response;
-    const auto result = request->PostWithFile(apiURL + "/corvel/api/validate/upload", RequestData::None(),
-                                              DecoderFor(response), {}, std::move(document));
+    const RequestResult result = std::visit(
+        Overloaded{
+            [&](RequestFile& file) {
+              return request->Send({.method = "POST",
+                                    .url = apiURL + "/corvel/api/validate/upload",
+                                    .file = std::move(file),
+                                    .decoder = DecoderFor(response)});
+            },
+            [&](const DocumentURL& url) {
+              return request->Send({.method = "POST",
+                                    .url = apiURL + "/corvel/api/validate",
+                                    .query = {"url=" + url.url},
+                                    .decoder = DecoderFor(response)});
+            },
+            [&](const ServedDocument& served) {
+              return request->Send({.method = "POST",
+                                    .url = apiURL + "/corvel/api/validate/raw",
+                                    .headers = {{"Content-Type", served.contentType}},
+                                    .data = RequestData::Text(served.text),
+                                    .decoder = DecoderFor(response)});
+            },
+        },
+        document);
     return ReadVerdict(std::move(response), result);
   }
 
@@ -82,7 +88,7 @@ std::unique_ptr<OpenAPIValidator> NewOpenAPIValidator(vantle::http::Transport& t
                                                       const std::string& vantleAPIURL, const std::string& org,
                                                       const std::string& token, RefreshFunc refreshFunc,
                                                       const ClientSettings& settings) {
-  return std::make_unique<openAPIValidator>(transport, vantleAPIURL, org, token, std::move(refreshFunc), settings);
+  return std::make_unique<ValidatorClient>(transport, vantleAPIURL, org, token, std::move(refreshFunc), settings);
 }
 
 }  // namespace corvel::api

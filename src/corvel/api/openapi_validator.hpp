@@ -1,5 +1,5 @@
 // The validator client: asks the developer service whether an OpenAPI document is
-// fit for SDK generation, from an uploaded file, a URL or the document's text.
+// fit for SDK generation, uploaded, at a URL or as the text a local server served.
 // It returns what the service said as a record; the commands word it.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corvel/api/client_settings.hpp"
+#include "corvel/api/document.hpp"
 #include "corvel/api/token_wrapper.hpp"
 #include "corvel/models/developer_service.hpp"
 #include "hostlib/common/error.hpp"
@@ -38,16 +39,11 @@ class OpenAPIValidator {
  public:
   virtual ~OpenAPIValidator() = default;
 
+  // The service's base URL, as the endpoint rules chose it.
   virtual std::string GetAPIURL() = 0;
-  virtual void SetAPIURL(std::string url) = 0;
-  // The text a server on the user's machine served, sent as it is.
-  virtual Verdict ValidateOpenAPIDefinitionFromLocalHost(const std::string& rawSpec,
-                                                         const std::string& contentType) = 0;
-  // A URL the service reads the document from.
-  virtual Verdict ValidateOpenAPIDefinitionFromURL(const std::string& openAPIURL) = 0;
-  // A file's bytes, uploaded under the name the user typed. The document's
-  // buffer becomes the request's body, so a large one is never copied.
-  virtual Verdict ValidateOpenAPIDefinitionFromDocument(RequestFile document) = 0;
+  // An uploaded file's buffer becomes the request's body, so a large one is
+  // never copied.
+  virtual Verdict Validate(Document document) = 0;
 };
 
 // `vantleAPIURL` is the host's API endpoint, `org` the current organisation's

@@ -48,76 +48,29 @@ void SetBody(Request& request, const RequestData& data) {
   }
 }
 
-class tokenWrapper final : public TokenWrapper {
+class RefreshingTokenWrapper final : public TokenWrapper {
  public:
-  tokenWrapper(vantle::http::Transport& transport, std::string token, RefreshFunc refreshFunc)
+  RefreshingTokenWrapper(vantle::http::Transport& transport, std::string token, RefreshFunc refreshFunc)
       : transport_(transport), token(std::move(token)), refreshFunc(std::move(refreshFunc)) {}
 
-  RequestResult Delete(const std::string& url, const ResponseDecoder& respStruct,
-                       const std::vector<std::string>& query) override {
-    return Send(NewRequest("DELETE", WithQuery(url, query)), respStruct);
-  }
-
-  RequestResult DeleteWithExtraHeaders(const std::string& url, const ResponseDecoder& respStruct,
-                                       const ExtraHeaders& headers) override {
-    auto request = NewRequest("DELETE", url);
-    SetExtraHeaders(request, headers);
-    return Send(std::move(request), respStruct);
-  }
-
-  RequestResult Get(const std::string& url, const ResponseDecoder& respStruct,
-                    const std::vector<std::string>& query) override {
-    return Send(NewRequest("GET", WithQuery(url, query)), respStruct);
-  }
-
-  RequestResult GetWithExtraHeaders(const std::string& url, const ResponseDecoder& respStruct,
-                                    const ExtraHeaders& headers) override {
-    auto request = NewRequest("GET", url);
-    SetExtraHeaders(request, headers);
-    return Send(std::move(request), respStruct);
-  }
-
-  RequestResult GetToSink(const std::string& url, const vantle::http::BodySink& sink) override {
-    auto request = NewRequest("GET", url);
-    request.stopOnInterrupt = true;
-    return Send(std::move(request), nullptr, sink);
-  }
-
-  RequestResult Post(const std::string& url, const RequestData& data, const ResponseDecoder& respStruct,
-                     const std::vector<std::string>& query) override {
-    auto request = NewRequest("POST", WithQuery(url, query));
-    SetBody(request, data);
-    return Send(std::move(request), respStruct);
-  }
-
-  RequestResult PostWithExtraHeaders(const std::string& url, const RequestData& data,
-                                     const ResponseDecoder& respStruct, const ExtraHeaders& headers) override {
-    auto request = NewRequest("POST", url);
-    SetBody(request, data);
-    SetExtraHeaders(request, headers);
-    return Send(std::move(request), respStruct);
-  }
-
-  RequestResult PostWithFile(const std::string& url, const RequestData& /*data*/, const ResponseDecoder& respStruct,
-                             const ExtraHeaders& headers, RequestFile file,
-                             const std::vector<std::string>& query) override {
-    auto request = NewRequest("POST", WithQuery(url, query));
-    SetExtraHeaders(request, headers);
-    auto form = vantle::http::BuildFileMultipart("file", file.Path, "application/octet-stream", std::move(file.Content));
-    vantle::http::SetHeader(request.headers, "Content-Type", form.contentType);
-    request.body = std::move(form.body);
-    return Send(std::move(request), respStruct);
+  RequestResult Send(ServiceRequest call) override {
+    Request request;
+    request.method = std::move(call.method);
+    request.url = WithQuery(call.url, call.query);
+    SetBody(request, call.data);
+    SetExtraHeaders(request, call.headers);
+    if (call.file) {
+      auto form = vantle::http::BuildFileMultipart("file", call.file->Path, "application/octet-stream",
+                                                   std::move(call.file->Content));
+      vantle::http::SetHeader(request.headers, "Content-Type", form.contentType);
+      request.body = std::move(form.body);
+    }
+    request.stopOnInterrupt = static_cast<bool>(call.sink);
+    return SendWithToken(std::move(request), call.decoder, call.sink);
   }
 
  private:
-  static Request NewRequest(std::string method, std::string url) {
-    Request request;
-    request.method = std::move(method);
-    request.url = std::move(url);
-    return request;
-  }
-
-  RequestResult Send(Request request, const ResponseDecoder& respStruct, const vantle::http::BodySink& sink = nullptr) {
+  RequestResult SendWithToken(Request request, const ResponseDecoder& respStruct, const vantle::http::BodySink& sink) {
     auto [result, sentIn] = Attempt(request, CurrentToken(), sink);
     if (result.response && (result.response->status == 401 || result.response->status == 403)) {
       auto refreshed = TokenAfterRefusal(sentIn);
@@ -203,7 +156,7 @@ RequestResult NoResponse(const vantle::Error& error) {
 
 std::unique_ptr<TokenWrapper> NewTokenWrapper(vantle::http::Transport& transport, std::string token,
                                               RefreshFunc refreshFunc) {
-  return std::make_unique<tokenWrapper>(transport, std::move(token), std::move(refreshFunc));
+  return std::make_unique<RefreshingTokenWrapper>(transport, std::move(token), std::move(refreshFunc));
 }
 
 struct SharedRefresh::State {

@@ -70,34 +70,35 @@ struct RequestResult {
 // The result of a request that got no response, the transport's `error`.
 RequestResult NoResponse(const vantle::Error& error);
 
+// One request through the wrapper.
+struct ServiceRequest {
+  std::string method = "GET";
+  std::string url;
+  // key=value texts appended to the URL, each value percent-encoded when sent.
+  std::vector<std::string> query = {};
+  ExtraHeaders headers = {};
+  RequestData data = RequestData::None();
+  // The body as a multipart form holding only the part "file". The file's
+  // content becomes the body: a file moved in is not copied.
+  std::optional<RequestFile> file = {};
+  // Fills the caller's record from the answer handed back, when given.
+  ResponseDecoder decoder = nullptr;
+  // When given, the body goes here as it arrives (an archive need not fit in
+  // memory) and the result's body stays empty. The sink sees the body of a
+  // refused first attempt too, with that answer's status. A pending interrupt
+  // ends the transfer (http::Request::stopOnInterrupt), so that the caller can
+  // remove what the sink wrote.
+  vantle::http::BodySink sink = nullptr;
+};
+
 class TokenWrapper {
  public:
   virtual ~TokenWrapper() = default;
 
-  // `query` texts have the form key=value; the value is percent-encoded when sent.
-  virtual RequestResult Delete(const std::string& url, const ResponseDecoder& respStruct,
-                               const std::vector<std::string>& query = {}) = 0;
-  virtual RequestResult DeleteWithExtraHeaders(const std::string& url, const ResponseDecoder& respStruct,
-                                               const ExtraHeaders& headers) = 0;
-  virtual RequestResult Get(const std::string& url, const ResponseDecoder& respStruct,
-                            const std::vector<std::string>& query = {}) = 0;
-  virtual RequestResult GetWithExtraHeaders(const std::string& url, const ResponseDecoder& respStruct,
-                                            const ExtraHeaders& headers) = 0;
-  // A GET whose body goes to `sink` as it arrives (an archive need not fit in
-  // memory); the result's body stays empty. The sink sees the body of a refused
-  // first attempt too, with that answer's status. A pending interrupt ends the
-  // transfer (http::Request::stopOnInterrupt), so that the caller can remove
-  // what the sink wrote.
-  virtual RequestResult GetToSink(const std::string& url, const vantle::http::BodySink& sink) = 0;
-  virtual RequestResult Post(const std::string& url, const RequestData& data, const ResponseDecoder& respStruct,
-                             const std::vector<std::string>& query = {}) = 0;
-  virtual RequestResult PostWithExtraHeaders(const std::string& url, const RequestData& data,
-                                             const ResponseDecoder& respStruct, const ExtraHeaders& headers) = 0;
-  // The body is a multipart form holding only `file`; `data` is not sent with it.
-  // The file's content becomes the body: a file moved in is not copied.
-  virtual RequestResult PostWithFile(const std::string& url, const RequestData& data,
-                                     const ResponseDecoder& respStruct, const ExtraHeaders& headers,
-                                     RequestFile file, const std::vector<std::string>& query = {}) = 0;
+  // Sends `request` with the user's token set last, so that no header of the
+  // request can replace it; a refused token is refreshed and the request sent
+  // once more.
+  virtual RequestResult Send(ServiceRequest request) = 0;
 };
 
 // `token` is the complete Authorization value; `refreshFunc` is called on a 401

@@ -1,9 +1,6 @@
 #include "corvel/bundle/bundle_document.hpp"
 
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <limits>
 
 #include "corvel/bundle/budget.hpp"
 #include "corvel/bundle/bundler.hpp"
@@ -13,11 +10,8 @@
 #include "corvel/bundle/url_source.hpp"
 #include "corvel/bundle/yaml_reader.hpp"
 #include "corvel/bundle/yaml_writer.hpp"
-#include "hostlib/common/bounded_read.hpp"
 #include "hostlib/common/display_text.hpp"
 #include "hostlib/common/json_encoder.hpp"
-#include "hostlib/platform/unique_fd.hpp"
-#include "hostlib/platform/file_open.hpp"
 #include "hostlib/platform/process.hpp"
 
 namespace corvel::bundle {
@@ -92,18 +86,6 @@ vantle::Result<std::optional<std::string>> BundleText(std::string_view text, Doc
   return written;
 }
 
-// The root document's text, read whole as the upload reads it; nothing when it
-// is not a regular file or cannot be read, which the upload then reports.
-std::optional<std::string> ReadRoot(const std::filesystem::path& path) {
-  vantle::UniqueFd file(vantle::platform::OpenForReadingNoWait(path.string().c_str()));
-  if (!file.valid()) return std::nullopt;
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  auto text = vantle::ReadUpTo(file.get(), std::numeric_limits<std::size_t>::max());
-  if (!text) return std::nullopt;
-  return std::move(*text);
-}
-
 // Every refusal quotes text from outside (file names, URLs, the references a
 // document holds, what a server answered): shown with its control characters
 // escaped, a crafted name cannot rewrite what the terminal shows.
@@ -114,17 +96,17 @@ vantle::Result<std::optional<std::string>> ShownSafely(vantle::Result<std::optio
 
 }  // namespace
 
-vantle::Result<std::optional<std::string>> BundleLocalFile(const std::string& path) {
+vantle::Result<std::optional<std::string>> BundleLocalFile(const std::string& path, std::string_view text) {
   std::error_code error;
   const std::filesystem::path root = std::filesystem::canonical(path, error);
   if (error) return std::optional<std::string>();
+  // Only a regular file has a folder whose files its references may name.
+  if (!std::filesystem::is_regular_file(root, error) || error) return std::optional<std::string>();
   const std::filesystem::path workingDirectory = std::filesystem::current_path(error);
   if (error) return std::optional<std::string>();
 
-  const std::optional<std::string> text = ReadRoot(root);
-  if (!text) return std::optional<std::string>();
   FileSource source(AllowedFolder(root, std::filesystem::canonical(workingDirectory, error)));
-  return ShownSafely(BundleText(*text, DocumentAddress{root.string(), path, DocumentFormat::Yaml}, std::nullopt, source));
+  return ShownSafely(BundleText(text, DocumentAddress{root.string(), path, DocumentFormat::Yaml}, std::nullopt, source));
 }
 
 vantle::Result<std::optional<std::string>> BundleServedDocument(const std::string& url, std::string_view text,

@@ -12,14 +12,15 @@
 
 namespace corvel::bundle {
 
-// The text to upload in place of the file at `path` (as the user typed it), or
-// nothing when the file is to be uploaded as it is: it names no other file, or
-// it is no regular file, or it cannot be read or parsed (the upload reports
-// that as before). Other files are read only below the working directory when
+// The text to upload in place of the file at `path` (as the user typed it),
+// whose content `text` was read once, by the reading whose bytes are uploaded:
+// what is checked for references is what the service gets. Nothing when the
+// file is to be uploaded as it is: it names no other file, or it is no regular
+// file, or it does not parse. Other files are read only below the working directory when
 // the file lies inside it, otherwise below the file's own folder. Everything
 // read and made is bounded (budget.hpp). An error is ready to show, control
 // characters escaped.
-vantle::Result<std::optional<std::string>> BundleLocalFile(const std::string& path);
+vantle::Result<std::optional<std::string>> BundleLocalFile(const std::string& path, std::string_view text);
 
 // The same for a document served at `url` with `contentType` (JSON or YAML as
 // sniffed), its references fetched through `transport` on the same origin.

@@ -47,7 +47,7 @@ vantle::Result<Row> DecideRow(const AppTableServices& services, const models::CF
   const auto& state = app.Entity.State;
   std::string valid = ColorizeBold("X", vantle::terminal::Magenta);
   if (state == "STARTED" && hasURL) {
-    const api::Verdict verdict = services.validator.ValidateOpenAPIDefinitionFromURL(document.url);
+    const api::Verdict verdict = services.validator.Validate(api::DocumentURL{document.url});
     if (verdict.Valid()) {
       valid = ColorizeBold("✓", vantle::terminal::Green);
     } else if (verdict.refreshFailed) {

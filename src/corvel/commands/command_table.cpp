@@ -2,6 +2,9 @@
 
 #include <optional>
 
+#include "corvel/commands/generate.hpp"
+#include "corvel/commands/list.hpp"
+#include "corvel/commands/validate.hpp"
 #include "corvel/commands/vocabulary.hpp"
 #include "corvel/i18n/translate.hpp"
 #include "hostlib/common/format.hpp"
@@ -36,8 +39,8 @@ std::vector<Flag> GenerateFlags() {
   return flags;
 }
 
-vantle::cli::Command MakeCommand(const std::string& name, const char* usageFormat, const char* description,
-                                 const char* usageText, std::vector<Flag> flags) {
+CommandRow MakeCommand(const std::string& name, const char* usageFormat, const char* description,
+                       const char* usageText, std::vector<Flag> flags, CommandHandler run) {
   vantle::cli::Command command;
   command.Name = name;
   command.Category = kNamespaceName;
@@ -45,7 +48,7 @@ vantle::cli::Command MakeCommand(const std::string& name, const char* usageForma
   command.Description = i18n::T(description);
   command.UsageText = i18n::T(usageText);
   command.Flags = std::move(flags);
-  return command;
+  return CommandRow{std::move(command), run};
 }
 
 std::optional<CommandTable>& ProgramTable() {
@@ -63,15 +66,15 @@ const CommandTable& Table() {
 CommandTable BuildCommandTable() {
   CommandTable table;
   table.Namespace = {kNamespaceName, i18n::T("NamespaceDesc")};
-  table.Commands = {
+  table.Rows = {
       MakeCommand("generate",
                   "vantle %v %v OPENAPI_DOC_LOCATION|APP_NAME GENERATED_SDK_NAME --LOCATION --PLATFORM --unzip "
                   "--output",
-                  "GenerateDescription", "GenerateUsageText", GenerateFlags()),
+                  "GenerateDescription", "GenerateUsageText", GenerateFlags(), RunGenerate),
       MakeCommand("validate", "vantle %v %v OPENAPI_DOC_LOCATION | APP_NAME [OPTIONS]", "ValidateDescription",
-                  "ValidateUsageText", LocationFlags()),
+                  "ValidateUsageText", LocationFlags(), RunValidate),
       MakeCommand("list", "vantle %v %v SPACE", "ListDescription", "ListUsageText",
-                  {BoolFlag{"url", i18n::T("URLFlag")}}),
+                  {BoolFlag{"url", i18n::T("URLFlag")}}, RunList),
   };
   table.Headings = TranslatedHeadings();
   return table;
@@ -81,16 +84,17 @@ void InitCommandTable() { ProgramTable() = BuildCommandTable(); }
 
 const vantle::plugin::Namespace& Namespace() { return Table().Namespace; }
 
-const std::vector<vantle::cli::Command>& CliCommands() { return Table().Commands; }
+const std::vector<CommandRow>& CommandRows() { return Table().Rows; }
 
 vantle::cli::CommandHelpRenderer CommandHelpTemplate() {
   const HelpHeadings& headings = Table().Headings;
   return [&headings](const vantle::cli::Command& command) { return RenderCommandHelp(headings, command); };
 }
 
-std::vector<vantle::plugin::Command> GetPluginCommandDefinition(const std::vector<vantle::cli::Command>& commands) {
+std::vector<vantle::plugin::Command> GetPluginCommandDefinition(const std::vector<CommandRow>& rows) {
   std::vector<vantle::plugin::Command> definitions;
-  for (const vantle::cli::Command& command : commands) {
+  for (const CommandRow& row : rows) {
+    const vantle::cli::Command& command = row.command;
     vantle::plugin::Command definition;
     definition.Namespace = command.Category;
     definition.Name = command.Name;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "corvel/commands/command_steps.hpp"
 #include "corvel/commands/help_template.hpp"
 #include "hostlib/cli/command.hpp"
 #include "hostlib/cli/help.hpp"
@@ -14,9 +15,16 @@
 
 namespace corvel::commands {
 
+// One command: how the parser and the host see it, and what runs it (as the
+// rows of ninja's tool table carry their function).
+struct CommandRow {
+  vantle::cli::Command command;  // its action is bound when a run starts
+  CommandHandler run;
+};
+
 struct CommandTable {
   vantle::plugin::Namespace Namespace;
-  std::vector<vantle::cli::Command> Commands;  // generate, validate, list; no actions
+  std::vector<CommandRow> Rows;  // generate, validate, list
   HelpHeadings Headings;
 };
 
@@ -28,12 +36,12 @@ CommandTable BuildCommandTable();
 void InitCommandTable();
 
 const vantle::plugin::Namespace& Namespace();
-const std::vector<vantle::cli::Command>& CliCommands();
+const std::vector<CommandRow>& CommandRows();
 // The parser's per-command help layout, with the start-up headings.
 vantle::cli::CommandHelpRenderer CommandHelpTemplate();
 
-// The self-description of each command of `commands`, in order; a command's
+// The self-description of each command of `rows`, in order; a command's
 // category is its namespace.
-std::vector<vantle::plugin::Command> GetPluginCommandDefinition(const std::vector<vantle::cli::Command>& commands);
+std::vector<vantle::plugin::Command> GetPluginCommandDefinition(const std::vector<CommandRow>& rows);
 
 }  // namespace corvel::commands

@@ -31,7 +31,7 @@ vantle::plugin::PluginMetadata CorvelPlugin::GetMetadata() {
       .Version = kVersion,
       .MinCliVersion = {.Major = 0, .Minor = 4, .Build = 2},
       .Namespaces = {Namespace()},
-      .Commands = GetPluginCommandDefinition(CliCommands()),
+      .Commands = GetPluginCommandDefinition(CommandRows()),
   };
 }
 
@@ -39,7 +39,7 @@ void CorvelPlugin::Run(vantle::plugin::PluginContext& context, const std::vector
   try {
     PrintDevConsoleBanner(context);
     vantle::cli::Application app =
-        GetPluginAppDefinition("corvel", context, kVersion.Major, kVersion.Minor, kVersion.Build, factory_);
+        GetPluginAppDefinition("corvel", context, kVersion, factory_);
     std::vector<std::string> parserArgs{"corvel"};
     parserArgs.insert(parserArgs.end(), args.begin(), args.end());
     (void)app.Run(parserArgs);  // the parser has already shown what went wrong

@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "corvel/bundle/bundle_document.hpp"
-#include "corvel/commands/command_failure.hpp"
+#include "corvel/commands/command_steps.hpp"
 
 namespace corvel::commands {
 
-std::optional<std::string> BundledLocalFile(vantle::terminal::UI& ui, const std::string& path) {
-  vantle::Result<std::optional<std::string>> bundled = bundle::BundleLocalFile(path);
+std::optional<std::string> BundledLocalFile(vantle::terminal::UI& ui, const std::string& path, std::string_view text) {
+  vantle::Result<std::optional<std::string>> bundled = bundle::BundleLocalFile(path, text);
   if (!bundled) FailCommand(ui, bundled.error().message);
   return std::move(*bundled);
 }

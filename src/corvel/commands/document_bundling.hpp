@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "corvel/utils/local_fetch.hpp"
 #include "hostlib/http/transport.hpp"
@@ -13,9 +14,9 @@
 
 namespace corvel::commands {
 
-// The bundled text of the file at `path`, or nothing when the file is to be
-// uploaded as it is.
-std::optional<std::string> BundledLocalFile(vantle::terminal::UI& ui, const std::string& path);
+// The bundled text of the file at `path`, whose content `text` was read once,
+// or nothing when the file is to be uploaded as it is.
+std::optional<std::string> BundledLocalFile(vantle::terminal::UI& ui, const std::string& path, std::string_view text);
 
 // The document a server on the user's machine serves at `url`, bundled.
 utils::LocalSpec BundledServedDocument(vantle::terminal::UI& ui, const std::string& url,

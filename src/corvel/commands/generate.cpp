@@ -1,16 +1,17 @@
 #include "corvel/commands/generate.hpp"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
-#include <variant>
+#include <vector>
 
 #include "corvel/api/local_file.hpp"
-#include "corvel/commands/command_failure.hpp"
+#include "corvel/commands/login_clients.hpp"
 #include "corvel/commands/resolved_document.hpp"
 #include "corvel/commands/service_text.hpp"
 #include "corvel/commands/vocabulary.hpp"
 #include "corvel/i18n/translate.hpp"
-#include "corvel/utils/command_outcome.hpp"
 #include "corvel/utils/sdk_name.hpp"
 #include "corvel/utils/unzip.hpp"
 #include "corvel/utils/zip_library.hpp"
@@ -21,74 +22,81 @@
 
 namespace corvel::commands {
 
+namespace {
+
 using vantle::terminal::BoldBlue;
 
-void Generate::Run(const vantle::cli::Context& cliContext) {
-  const std::vector<std::string> args = utils::BeginCommand(cliContext, ui, "generate");
+// What the command line asks for, checked before any request.
+struct GenerateRequest {
+  std::string documentLocation;
+  LocationKind locationKind;
+  std::string sdkName;
+  const Platform* platform;
+  std::string outputDirectory;
+  bool unzip;
+};
 
-  if (const vantle::Status loggedIn = utils::FailIfUserisNotLoggedIn(context); !loggedIn) {
-    utils::FailedOnError(ui, loggedIn.error().message, loggedIn.error());
-  }
-
-  if (args.empty()) utils::FailWithUsage(cliContext, ui);
+GenerateRequest ReadCommandLine(const CommandRun& run, const vantle::cli::Context& cliContext) {
+  const std::vector<std::string> args = BeginCommand(cliContext);
+  RequireLogin(run.ui, run.context);
+  if (args.empty()) FailWithUsage(cliContext, run.ui);
 
   // A second argument names the SDK; further arguments are ignored.
   const std::string documentLocation = args[0];
   const std::string sdkName = args.size() >= 2 ? args[1] : utils::SDKNameForLocation(documentLocation);
 
   const std::optional<LocationKind> locationKind = ChosenLocation(cliContext);
-  if (!locationKind) utils::FailWithUsage(cliContext, ui, {i18n::T("NoLocationFlagSet")});
+  if (!locationKind) FailWithUsage(cliContext, run.ui, {i18n::T("NoLocationFlagSet")});
 
-  const Platform* chosenPlatform = ChosenPlatform(cliContext);
-  if (chosenPlatform == nullptr) utils::FailWithUsage(cliContext, ui, {i18n::T("PlatformFail")});
-  const std::string platform(chosenPlatform->name);
+  const Platform* platform = ChosenPlatform(cliContext);
+  if (platform == nullptr) FailWithUsage(cliContext, run.ui, {i18n::T("PlatformFail")});
 
-  const std::string outputDirectory = cliContext.String("output");
-  const bool unzip = cliContext.Bool("unzip");
+  GenerateRequest request{.documentLocation = documentLocation,
+                          .locationKind = *locationKind,
+                          .sdkName = sdkName,
+                          .platform = platform,
+                          .outputDirectory = cliContext.String("output"),
+                          .unzip = cliContext.Bool("unzip")};
 
   // The name becomes the archive's file name inside the output directory, so a
   // name that would leave it (or name no file) is refused before any request.
   if (const vantle::Status usable = utils::ValidateSDKName(sdkName); !usable) {
-    FailCommand(ui, usable.error().message);
+    FailCommand(run.ui, usable.error().message);
   }
-  RequireLibrary(ui, vantle::http::SystemCurl());
+  RequireLibrary(run.ui, vantle::http::SystemCurl());
   // Without libzip the unpacking could only fail after the job and the download
   // (which may replace an earlier archive): say what to install before any of it.
-  if (unzip) RequireLibrary(ui, utils::SystemZip());
+  if (request.unzip) RequireLibrary(run.ui, utils::SystemZip());
+  return request;
+}
 
-  const std::string locale = context.Locale();
-  utils::UISpinnerStart(ui,
-                        i18n::T("GeneratingSpinnerMessage_NAME_PLATFORM",
-                                {{"NAME", BoldBlue(sdkName)}, {"PLATFORM", BoldBlue(chosenPlatform->displayName)}}),
-                        locale);
+// Submits the document and waits for the job to end; the job as submitted.
+models::CorvelResponse SubmitAndWait(const CommandRun& run, const GenerateRequest& request,
+                                     const LoginClients& clients, api::Generator& generator) {
+  vantle::Result<ResolvedDocument> document =
+      ResolveDocument(request.locationKind, request.documentLocation, {run.ui, run.context, clients});
+  if (!document) FailCommand(run.ui, document.error().message);
+  api::Generation<models::CorvelResponse> submitted =
+      generator.Submit(request.sdkName, std::move(*document), std::string(request.platform->name));
+  if (!submitted) FailCommand(run.ui, GenerationFailureText(submitted.error()));
 
-  const LoginClients clients(context, factory);
-  const std::unique_ptr<api::Corvel> generator = clients.NewGenerator();
-
-  vantle::Result<ResolvedDocument> document = ResolveDocument(*locationKind, documentLocation, {ui, context, clients});
-  if (!document) FailCommand(ui, document.error().message);
-  const api::Generation<models::CorvelResponse> submitted = std::visit(
-      Overloaded{
-          [&](DocumentUpload& upload) {
-            return generator->GenerateSDKFromOpenAPIDocument(sdkName, std::move(upload), platform);
-          },
-          [&](const DocumentURL& url) { return generator->GenerateSDKFromOpenAPIURL(sdkName, url.url, platform); },
-          [&](const utils::LocalSpec& served) {
-            return generator->GenerateSDKFromLocalData(sdkName, served.document, platform, served.contentType);
-          },
-      },
-      *document);
-  if (!submitted) FailCommand(ui, GenerationFailureText(submitted.error()));
-
-  if (const api::Generation<void> finished = generator->WaitForSDKJobToFinish(submitted->Job.ID); !finished) {
-    FailCommand(ui, GenerationFailureText(finished.error()));
+  if (const api::Generation<void> finished = generator.WaitForSDKJobToFinish(submitted->Job.ID); !finished) {
+    FailCommand(run.ui, GenerationFailureText(finished.error()));
   }
+  return std::move(*submitted);
+}
 
-  if (!unzip) {
-    const api::Generation<std::string> archive = generator->DownloadSDK(*submitted, outputDirectory, sdkName, platform);
+// Puts the job's archive in the output directory, unpacked when asked.
+void DeliverArchive(const CommandRun& run, const GenerateRequest& request, const models::CorvelResponse& job,
+                    api::Generator& generator) {
+  vantle::terminal::UI& ui = run.ui;
+  const std::string platform(request.platform->name);
+  if (!request.unzip) {
+    const api::Generation<std::string> archive =
+        generator.DownloadSDK(job, request.outputDirectory, request.sdkName, platform);
     if (!archive) FailCommand(ui, GenerationFailureText(archive.error()));
-    ui.Say("%s",
-           i18n::T("SDKSuccessNoUnzip_NAME_FILENAME", {{"NAME", BoldBlue(sdkName)}, {"FILENAME", BoldBlue(*archive)}}));
+    ui.Say("%s", i18n::T("SDKSuccessNoUnzip_NAME_FILENAME",
+                         {{"NAME", BoldBlue(request.sdkName)}, {"FILENAME", BoldBlue(*archive)}}));
     ui.Ok();
     return;
   }
@@ -98,16 +106,16 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
   // its own archive in nor delete this one meanwhile. It takes its name only
   // when the unpacking fails, so that nothing downloaded is lost; after a
   // success it goes. The hold lets the temporary file go before an interrupt
-  // ends the run, which it then does when Run returns, saying nothing more.
+  // ends the run, which it then does when the command returns, saying nothing more.
   const vantle::InterruptHold hold;
   api::Generation<std::unique_ptr<api::ReplacingFile>> archive =
-      generator->FetchSDK(*submitted, outputDirectory, sdkName, platform);
+      generator.FetchSDK(job, request.outputDirectory, request.sdkName, platform);
   if (vantle::PendingInterrupt() != 0) return;
   if (!archive) FailCommand(ui, GenerationFailureText(archive.error()));
   api::ReplacingFile& downloaded = **archive;
 
-  const std::string target = outputDirectory.empty() ? "." : outputDirectory;
-  utils::UISpinnerStart(ui, i18n::T("UnzipSpinnerMessage_FILE", {{"FILE", BoldBlue(target)}}), locale);
+  const std::string target = request.outputDirectory.empty() ? "." : request.outputDirectory;
+  Progress(ui, i18n::T("UnzipSpinnerMessage_FILE", {{"FILE", BoldBlue(target)}}));
   const vantle::Status unpacked = utils::Unzip(downloaded.path(), target, downloaded.temporaryPath());
   const vantle::Status kept = unpacked ? vantle::Status{} : downloaded.Commit();
   if (vantle::PendingInterrupt() != 0) return;
@@ -119,12 +127,24 @@ void Generate::Run(const vantle::cli::Context& cliContext) {
     FailCommand(ui, message);
   }
   if (target == ".") {
-    ui.Say("%s", i18n::T("SDKSuccessCurrentDirectory_NAME", {{"Name", BoldBlue(sdkName)}}));
+    ui.Say("%s", i18n::T("SDKSuccessCurrentDirectory_NAME", {{"Name", BoldBlue(request.sdkName)}}));
   } else {
     ui.Say("%s", i18n::T("SDKSuccessTargetDirectory_NAME_TARGET",
-                         {{"Name", BoldBlue(sdkName)}, {"TARGET", BoldBlue(target)}}));
+                         {{"Name", BoldBlue(request.sdkName)}, {"TARGET", BoldBlue(target)}}));
   }
   ui.Ok();
+}
+
+}  // namespace
+
+void RunGenerate(const CommandRun& run, const vantle::cli::Context& cliContext) {
+  const GenerateRequest request = ReadCommandLine(run, cliContext);
+  Progress(run.ui, i18n::T("GeneratingSpinnerMessage_NAME_PLATFORM",
+                           {{"NAME", BoldBlue(request.sdkName)}, {"PLATFORM", BoldBlue(request.platform->displayName)}}));
+  const LoginClients clients(run.context, run.factory);
+  const std::unique_ptr<api::Generator> generator = clients.NewGenerator();
+  const models::CorvelResponse job = SubmitAndWait(run, request, clients, *generator);
+  DeliverArchive(run, request, job, *generator);
 }
 
 }  // namespace corvel::commands

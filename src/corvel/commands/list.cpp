@@ -4,30 +4,28 @@
 #include <optional>
 
 #include "corvel/commands/app_table.hpp"
-#include "corvel/commands/command_failure.hpp"
 #include "corvel/commands/login_clients.hpp"
 #include "corvel/i18n/translate.hpp"
-#include "corvel/utils/command_outcome.hpp"
 #include "hostlib/terminal/color.hpp"
 
 namespace corvel::commands {
 
 using vantle::terminal::BoldBlue;
 
-void List::Run(const vantle::cli::Context& cliContext) {
-  const std::vector<std::string> args = utils::BeginCommand(cliContext, ui, "list");
+void RunList(const CommandRun& run, const vantle::cli::Context& cliContext) {
+  vantle::terminal::UI& ui = run.ui;
+  vantle::plugin::PluginContext& context = run.context;
+  const std::vector<std::string> args = BeginCommand(cliContext);
 
   // A target space is needed even when another space is named.
-  if (const vantle::Status loggedIn = utils::FailIfUserisNotLoggedIn(context); !loggedIn) {
-    FailCommand(ui, loggedIn.error().message);
-  }
+  RequireLogin(ui, context);
 
   // No argument lists the current space; one names another space.
-  if (args.size() >= 2) utils::FailWithUsage(cliContext, ui);
+  if (args.size() >= 2) FailWithUsage(cliContext, ui);
 
   // The two clients check applications at once and may both find the token
   // expired: one refresh serves both.
-  const LoginClients clients(context, factory);
+  const LoginClients clients(context, run.factory);
   const std::unique_ptr<api::OpenAPIValidator> validator = clients.NewValidator();
   const std::unique_ptr<api::CloudFoundryAPI> cloudFoundry = clients.NewCloudFoundry();
 
@@ -54,8 +52,7 @@ void List::Run(const vantle::cli::Context& cliContext) {
 
   const bool withURLs = cliContext.Bool("url");
 
-  utils::UISpinnerStart(ui, i18n::T("GettingAppsSpinnerMessage_SPACE", {{"SPACE", BoldBlue(spaceName)}}),
-                        context.Locale());
+  Progress(ui, i18n::T("GettingAppsSpinnerMessage_SPACE", {{"SPACE", BoldBlue(spaceName)}}));
 
   const vantle::Result<TablePtr> table = ValidatedAppsTable(
       {*cloudFoundry, *validator, clients.factory.transport()}, spaceGUID, withURLs, ui.Writer());

@@ -1,25 +1,12 @@
 // `sdk list`: the applications of a space with the state of their OpenAPI documents.
 #pragma once
 
-#include "corvel/api/client_factory.hpp"
+#include "corvel/commands/command_steps.hpp"
 #include "hostlib/cli/context.hpp"
-#include "hostlib/plugin/plugin_context.hpp"
-#include "hostlib/terminal/ui.hpp"
 
 namespace corvel::commands {
 
-class List {
- public:
-  List(vantle::terminal::UI& ui, vantle::plugin::PluginContext& context, api::ClientFactory& factory)
-      : ui(ui), context(context), factory(factory) {}
-
-  // The parser action of the command.
-  void Run(const vantle::cli::Context& cliContext);
-
- private:
-  vantle::terminal::UI& ui;
-  vantle::plugin::PluginContext& context;
-  api::ClientFactory& factory;
-};
+// The parser action of the command.
+void RunList(const CommandRun& run, const vantle::cli::Context& cliContext);
 
 }  // namespace corvel::commands

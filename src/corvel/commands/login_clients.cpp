@@ -13,8 +13,8 @@ std::unique_ptr<api::OpenAPIValidator> LoginClients::NewValidator() const {
   return factory.NewOpenAPIValidator(apiEndpoint, org, token, refresh.ForClient());
 }
 
-std::unique_ptr<api::Corvel> LoginClients::NewGenerator() const {
-  return factory.NewCorvel(apiEndpoint, org, token, refresh.ForClient());
+std::unique_ptr<api::Generator> LoginClients::NewGenerator() const {
+  return factory.NewGenerator(apiEndpoint, org, token, refresh.ForClient());
 }
 
 std::unique_ptr<api::CloudFoundryAPI> LoginClients::NewCloudFoundry() const {

@@ -19,7 +19,7 @@ class LoginClients {
   LoginClients(vantle::plugin::PluginContext& context, api::ClientFactory& factory);
 
   std::unique_ptr<api::OpenAPIValidator> NewValidator() const;
-  std::unique_ptr<api::Corvel> NewGenerator() const;
+  std::unique_ptr<api::Generator> NewGenerator() const;
   std::unique_ptr<api::CloudFoundryAPI> NewCloudFoundry() const;
 
   api::ClientFactory& factory;

@@ -5,35 +5,21 @@
 #pragma once
 
 #include <string>
-#include <variant>
 
-#include "corvel/api/token_wrapper.hpp"
+#include "corvel/api/document.hpp"
 #include "hostlib/common/error.hpp"
 #include "corvel/commands/login_clients.hpp"
 #include "corvel/commands/vocabulary.hpp"
-#include "corvel/utils/local_fetch.hpp"
 #include "hostlib/plugin/plugin_context.hpp"
 #include "hostlib/terminal/ui.hpp"
 
 namespace corvel::commands {
 
-// A file on the user's machine: its bytes, bundled with the files it refers to
-// or as they are, uploaded under the name the user typed.
-using DocumentUpload = api::RequestFile;
-
-// A URL that the service reads the document from: the user's, or the one an
-// app of the current space names.
-struct DocumentURL {
-  std::string url;
-};
-
-using ResolvedDocument = std::variant<DocumentUpload, DocumentURL, utils::LocalSpec>;
-
-// One visitor of a ResolvedDocument out of one handler per form.
-template <typename... Handlers>
-struct Overloaded : Handlers... {
-  using Handlers::operator()...;
-};
+// The document as the clients send it: a file on the user's machine (its
+// bytes, bundled with the files it refers to or as they are, under the name the
+// user typed), a URL (the user's, or the one an app of the current space
+// names), or what a server on the user's machine serves, bundled.
+using ResolvedDocument = api::Document;
 
 // What finding a document may need: the app lookup asks the Cloud Foundry API
 // with the command's clients.

@@ -6,13 +6,11 @@
 #include <variant>
 
 #include "corvel/api/error_text.hpp"
-#include "corvel/commands/command_failure.hpp"
 #include "corvel/commands/login_clients.hpp"
 #include "corvel/commands/resolved_document.hpp"
 #include "corvel/commands/service_text.hpp"
 #include "corvel/commands/vocabulary.hpp"
 #include "corvel/i18n/translate.hpp"
-#include "corvel/utils/command_outcome.hpp"
 #include "hostlib/common/exit_request.hpp"
 #include "hostlib/http/curl_library.hpp"
 #include "hostlib/terminal/color.hpp"
@@ -36,47 +34,36 @@ std::string ValidationDisplayForm(const std::string& argument) {
   return argument.substr(0, kDisplayLength) + "...";
 }
 
-void Validate::Run(const vantle::cli::Context& cliContext) {
-  const std::vector<std::string> args = utils::BeginCommand(cliContext, ui, "validate");
-
-  if (const vantle::Status loggedIn = utils::FailIfUserisNotLoggedIn(context); !loggedIn) {
-    FailCommand(ui, loggedIn.error().message);
-  }
-
-  if (args.size() != 1) utils::FailWithUsage(cliContext, ui);
+void RunValidate(const CommandRun& run, const vantle::cli::Context& cliContext) {
+  vantle::terminal::UI& ui = run.ui;
+  const std::vector<std::string> args = BeginCommand(cliContext);
+  RequireLogin(ui, run.context);
+  if (args.size() != 1) FailWithUsage(cliContext, ui);
 
   const std::optional<LocationKind> locationKind = ChosenLocation(cliContext);
-  if (!locationKind) utils::FailWithUsage(cliContext, ui, {i18n::T("NoLocationFlagSet")});
+  if (!locationKind) FailWithUsage(cliContext, ui, {i18n::T("NoLocationFlagSet")});
 
   RequireLibrary(ui, vantle::http::SystemCurl());
 
   const std::string& argument = args[0];
-  const std::string locale = context.Locale();
 
-  utils::UISpinnerStart(ui, " ", locale);
+  // A progress line without words, " ...", comes first: validate has always
+  // printed it, and scripts that read its output expect the lines where they
+  // have always been.
+  Progress(ui, " ");
 
-  const LoginClients clients(context, factory);
+  const LoginClients clients(run.context, run.factory);
   const std::unique_ptr<api::OpenAPIValidator> validator = clients.NewValidator();
 
   const std::string shown = vantle::terminal::BoldBlue(ValidationDisplayForm(argument));
-  utils::UISpinnerStart(ui, i18n::T("ValidationSpinnerMessage_URL", {{"URL", shown}}), locale);
+  Progress(ui, i18n::T("ValidationSpinnerMessage_URL", {{"URL", shown}}));
 
-  vantle::Result<ResolvedDocument> document = ResolveDocument(*locationKind, argument, {ui, context, clients});
+  vantle::Result<ResolvedDocument> document = ResolveDocument(*locationKind, argument, {ui, run.context, clients});
   if (!document) FailValidation(ui, document.error().message);
-  const api::Verdict verdict = std::visit(
-      Overloaded{
-          [&](DocumentUpload& upload) {
-            api::Verdict uploaded = validator->ValidateOpenAPIDefinitionFromDocument(std::move(upload));
-            // An upload that got no answer says why on a line of its own first.
-            if (uploaded.status == 0) ui.Writer() << api::ErrorListText(uploaded.errors) << std::endl;
-            return uploaded;
-          },
-          [&](const DocumentURL& url) { return validator->ValidateOpenAPIDefinitionFromURL(url.url); },
-          [&](const utils::LocalSpec& served) {
-            return validator->ValidateOpenAPIDefinitionFromLocalHost(served.document, served.contentType);
-          },
-      },
-      *document);
+  const bool uploaded = std::holds_alternative<api::RequestFile>(*document);
+  const api::Verdict verdict = validator->Validate(std::move(*document));
+  // An upload that got no answer says why on a line of its own first.
+  if (uploaded && verdict.status == 0) ui.Writer() << api::ErrorListText(verdict.errors) << std::endl;
 
   if (verdict.Valid()) {
     ui.Say("%s", i18n::T("SuccessfulValidation"));

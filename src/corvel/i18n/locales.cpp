@@ -5,14 +5,14 @@ namespace corvel::i18n {
 
 using vantle::ToLowerASCII;
 
-std::string normailizeLocale(std::string_view text) {
+std::string NormalizeLocale(std::string_view text) {
   std::string out(text);
   if (const std::size_t dash = out.find('-'); dash != std::string::npos) out[dash] = '_';
   return ToLowerASCII(out);
 }
 
 std::string supportedLocale(std::string_view text) {
-  const std::string normalized = normailizeLocale(text);
+  const std::string normalized = NormalizeLocale(text);
   for (std::string_view locale : SUPPORTED_LOCALES) {
     if (ToLowerASCII(locale) == normalized) return std::string(locale);
   }

@@ -14,7 +14,7 @@ inline constexpr std::array<std::string_view, 10> SUPPORTED_LOCALES = {
     "de_DE", "en_US", "es_ES", "fr_FR", "it_IT", "ja_JA", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"};
 
 // The first "-" becomes "_", then everything is lower-cased: "zh-Hans-CN" -> "zh_hans-cn".
-std::string normailizeLocale(std::string_view text);
+std::string NormalizeLocale(std::string_view text);
 
 // The supported locale that `text` names, ignoring case ("en-us" -> "en_US"),
 // with the Chinese regions mapped to their script; empty when none.

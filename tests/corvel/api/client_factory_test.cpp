@@ -34,7 +34,7 @@ TEST(ClientFactory, BuildsTheClientsWithTheEndpointRulesOverItsSettings) {
   ClientFactory factory(ClientSettings{.endpoints = corvel::settings::LoopbackURLs("8080").Endpoints()});
   const std::string endpoint = "https://api.eu-gb.localhost";
   auto validator = factory.NewOpenAPIValidator(endpoint, "acme", "bearer t", nullptr);
-  auto generator = factory.NewCorvel(endpoint, "acme", "bearer t", nullptr);
+  auto generator = factory.NewGenerator(endpoint, "acme", "bearer t", nullptr);
   auto cloudFoundry = factory.NewCloudFoundryAPI(endpoint, "bearer t", nullptr);
   EXPECT_EQ(validator->GetAPIURL(), "http://devservice.eu-gb.localhost:8080");
   EXPECT_EQ(generator->GetAPIURL(), "http://devservice.eu-gb.localhost:8080");
@@ -59,12 +59,12 @@ TEST(ClientFactory, BuildsTheClientsOverItsTransportWithItsSettings) {
   const std::string endpoint = "https://api.ng.example.test";
 
   auto validator = factory.NewOpenAPIValidator(endpoint, "acme", "bearer t", nullptr);
-  auto generator = factory.NewCorvel(endpoint, "acme", "bearer t", nullptr);
+  auto generator = factory.NewGenerator(endpoint, "acme", "bearer t", nullptr);
   auto cloudFoundry = factory.NewCloudFoundryAPI(endpoint, "bearer t", nullptr);
   EXPECT_EQ(validator->GetAPIURL(), base);
   EXPECT_EQ(generator->GetAPIURL(), base);
   EXPECT_EQ(cloudFoundry->GetAPIURL(), base);
-  EXPECT_TRUE(validator->ValidateOpenAPIDefinitionFromURL("u").Valid());
+  EXPECT_TRUE(validator->Validate(DocumentURL{"u"}).Valid());
   EXPECT_TRUE(generator->WaitForSDKJobToFinish("j"));
   EXPECT_EQ(cloudFoundry->GetSpaceGUID(server.URL(), "dev", "u").value(), "g");
   models::CFAppsResource app;

@@ -30,13 +30,13 @@ models::CFAppsResource Resource(const std::string& guid, const std::string& name
 
 class CloudFoundryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    client = NewCloudFoundryAPI(*transport, "https://api.ng.localhost", "bearer xyz", [this] {
+  void SetUp() override { client = ClientWith(testing::SettingsAimedAt(server.URL())); }
+
+  std::unique_ptr<CloudFoundryAPI> ClientWith(const ClientSettings& settings) {
+    return NewCloudFoundryAPI(*transport, testing::kAPIEndpoint, "bearer xyz", [this] {
       ++refreshCalls;
       return refreshResult;
-    }, testing::SettingsOfClientsAimedLater());
-    client->SetAPIURL(server.URL());
-    client->EnableHTTP();
+    }, settings);
   }
 
   void ServeApps(const std::vector<json>& apps) { server.On("GET", "/v2/spaces/space-1/apps", Answer{200, Page(apps).dump()}); }
@@ -83,12 +83,13 @@ TEST_F(CloudFoundryTest, TheDocumentURLComesFromTheFirstRouteAndOpenAPISpec) {
   }
 }
 
-TEST_F(CloudFoundryTest, RoutesAreReachedOverHTTPSUnlessHTTPIsEnabled) {
+TEST_F(CloudFoundryTest, RoutesAreReachedOverHTTPSUnlessTheSettingsSayHTTP) {
   ServeEnv("app-1", Env({server.HostPort()}, {{"OPENAPI_SPEC", "/swagger.json"}}));
-  client->DisableHTTP();
-  EXPECT_EQ(DocumentOfPets().url, "https://" + server.HostPort() + "/swagger.json");
-  client->EnableHTTP();
   EXPECT_EQ(DocumentOfPets().url, "http://" + server.HostPort() + "/swagger.json");
+  ClientSettings overHTTPS = testing::SettingsAimedAt(server.URL());
+  overHTTPS.routesOverHTTP = false;
+  client = ClientWith(overHTTPS);
+  EXPECT_EQ(DocumentOfPets().url, "https://" + server.HostPort() + "/swagger.json");
 }
 
 TEST_F(CloudFoundryTest, ErrorAnswersOfTheEnvironmentRequest) {

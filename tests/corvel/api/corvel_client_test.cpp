@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "corvel/api/bearer_token.hpp"
 #include "corvel/commands/service_text.hpp"
 #include "corvel/english_texts.hpp"
 #include "hostlib/terminal/color.hpp"
@@ -48,13 +49,15 @@ class GeneratorTest : public ::testing::Test {
   void SetUp() override {
     corvel::testing::UseEnglishTexts();
     vantle::terminal::SetColorsForTesting(false);
-    generator = NewCorvel(*transport, "https://api.ng.localhost", "acme", "bearer abc", [this] {
+    generator = GeneratorAimedAt(server.URL());
+  }
+
+  // A generator whose polls pause a millisecond.
+  std::unique_ptr<Generator> GeneratorAimedAt(const std::string& url) {
+    return NewGenerator(*transport, testing::kAPIEndpoint, "acme", "bearer abc", [this] {
       ++refreshCalls;
       return refreshResult;
-    }, testing::SettingsOfClientsAimedLater());
-    generator->SetAPIURL(server.URL());
-    generator->SetTimeout(1);
-    generator->SetTimeoutUnits(std::chrono::milliseconds(1));
+    }, testing::SettingsAimedAt(url, std::chrono::microseconds(500)));
   }
   void TearDown() override { vantle::terminal::SetColorsForTesting(false); }
 
@@ -69,7 +72,7 @@ class GeneratorTest : public ::testing::Test {
   std::unique_ptr<vantle::http::Transport> transport = vantle::http::NewCurlTransport();
   vantle::Result<std::string> refreshResult = std::string("bearer fresh");
   int refreshCalls = 0;
-  std::unique_ptr<Corvel> generator;
+  std::unique_ptr<Generator> generator;
 };
 
 TEST_F(GeneratorTest, SubmitAnswersAndTheirOutcomes) {
@@ -98,7 +101,7 @@ TEST_F(GeneratorTest, SubmitAnswersAndTheirOutcomes) {
   };
   for (const auto& c : cases) {
     server.On("POST", "/corvel/api/generator/go", Answer{c.status, c.body});
-    const auto submitted = generator->GenerateSDKFromOpenAPIURL("MyApi", "https://docs.example/s.json", "go");
+    const auto submitted = generator->Submit("MyApi", DocumentURL{"https://docs.example/s.json"}, "go");
     const std::string label = std::to_string(c.status) + " " + c.body;
     if (c.error.empty()) {
       ASSERT_TRUE(submitted) << label;
@@ -114,8 +117,8 @@ TEST_F(GeneratorTest, ErrorDetailsAreColouredWhenColourIsOn) {
   vantle::terminal::SetColorsForTesting(true);
   server.OnSequence("POST", "/corvel/api/generator/js",
                     {Answer{400, R"({"message": "bad", "errors": []})"}, Answer{500, R"({"message": "down"})"}});
-  const auto parse = generator->GenerateSDKFromOpenAPIURL("n", "u", "js");
-  const auto server500 = generator->GenerateSDKFromOpenAPIURL("n", "u", "js");
+  const auto parse = generator->Submit("n", DocumentURL{"u"}, "js");
+  const auto server500 = generator->Submit("n", DocumentURL{"u"}, "js");
   ASSERT_FALSE(parse);
   ASSERT_FALSE(server500);
   EXPECT_EQ(Shown(parse),
@@ -130,10 +133,9 @@ TEST_F(GeneratorTest, EachSubmitSendsItsRequest) {
   server.On("POST", "/corvel/api/generator/MyApi/server_swift", Answer{202, accepted});
   const std::string typedPath = "specs//spec.yaml";
 
-  ASSERT_TRUE(generator->GenerateSDKFromOpenAPIURL("MyApi", "https://docs.example/s.json?a=1&b=<2>", "android"));
-  ASSERT_TRUE(generator->GenerateSDKFromOpenAPIDocument("My Api&co", {"openapi: 3.0.0\n", typedPath}, "ios_swift"));
-  ASSERT_TRUE(generator->GenerateSDKFromLocalData("MyApi", "{\"openapi\": \"3.0.0\"}", "server_swift",
-                                                  "application/json"));
+  ASSERT_TRUE(generator->Submit("MyApi", DocumentURL{"https://docs.example/s.json?a=1&b=<2>"}, "android"));
+  ASSERT_TRUE(generator->Submit("My Api&co", RequestFile{"openapi: 3.0.0\n", typedPath}, "ios_swift"));
+  ASSERT_TRUE(generator->Submit("MyApi", ServedDocument{"{\"openapi\": \"3.0.0\"}", "application/json"}, "server_swift"));
 
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 3u);
@@ -159,8 +161,8 @@ TEST_F(GeneratorTest, ValuesInPathsStayOneSegment) {
   server.On("POST", "/corvel/api/generator/../x", Answer{202, "{}"});
   server.On("GET", "/corvel/api/generator/job/../1/status", Answer{200, R"({"status": "FINISHED"})"});
 
-  ASSERT_TRUE(generator->GenerateSDKFromLocalData("a/b c?#", "{}", "js", "application/json"));
-  ASSERT_TRUE(generator->GenerateSDKFromOpenAPIURL("n", "u", "../x"));
+  ASSERT_TRUE(generator->Submit("a/b c?#", ServedDocument{"{}", "application/json"}, "js"));
+  ASSERT_TRUE(generator->Submit("n", DocumentURL{"u"}, "../x"));
   ASSERT_TRUE(generator->WaitForSDKJobToFinish("job/../1"));
 
   const auto requests = server.Requests();
@@ -173,8 +175,8 @@ TEST_F(GeneratorTest, ValuesInPathsStayOneSegment) {
 TEST_F(GeneratorTest, NoAnswerFailsTheSubmit) {
   // Why nothing answered is said, as the validator's client says it.
   const std::string closed = testing::UnreachableURL();
-  generator->SetAPIURL(closed);
-  const auto unanswered = generator->GenerateSDKFromOpenAPIURL("MyApi", "u", "go");
+  generator = GeneratorAimedAt(closed);
+  const auto unanswered = generator->Submit("MyApi", DocumentURL{"u"}, "go");
   ASSERT_FALSE(unanswered);
   const std::string& message = Shown(unanswered);
   EXPECT_EQ(message.rfind("An unexpected error occurred.\nError: [Post \"" + closed, 0), 0u) << message;
@@ -221,7 +223,7 @@ TEST_F(GeneratorTest, TheWaitEndsOnTheJobsOutcome) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     StubServer service;
     service.OnSequence("GET", kStatusPath, cases[i].polls);
-    generator->SetAPIURL(service.URL());
+    generator = GeneratorAimedAt(service.URL());
     const auto waited = generator->WaitForSDKJobToFinish("job-1");
     if (cases[i].error.empty()) {
       EXPECT_TRUE(waited) << i << ": " << Shown(waited);
@@ -234,12 +236,12 @@ TEST_F(GeneratorTest, TheWaitEndsOnTheJobsOutcome) {
 }
 
 TEST_F(GeneratorTest, AWaitWithoutAnswersEndsAfterTheBoundedPauses) {
-  generator->SetAPIURL(testing::UnreachableURL());
+  generator = GeneratorAimedAt(testing::UnreachableURL());
   EXPECT_TRUE(generator->WaitForSDKJobToFinish("job-1"));
 
   // A failed refresh leaves the poll without an answer as well.
   server.On("GET", kStatusPath, Answer{401, "{}"});
-  generator->SetAPIURL(server.URL());
+  generator = GeneratorAimedAt(server.URL());
   refreshResult = vantle::Fail("expired");
   EXPECT_TRUE(generator->WaitForSDKJobToFinish("job-1"));
   EXPECT_EQ(server.Count("GET", kStatusPath), 20u);
@@ -253,15 +255,13 @@ TEST_F(GeneratorTest, ARequestEndedByALimitNamesItAndEndsTheWait) {
   vantle::http::TransportOptions options;
   options.maxHeldBodyBytes = 64;
   const auto bounded = vantle::http::NewCurlTransport(options);
-  auto limited = NewCorvel(*bounded, "https://api.ng.localhost", "acme", "bearer abc", [] { return std::string(); },
-                           testing::SettingsOfClientsAimedLater());
-  limited->SetAPIURL(server.URL());
-  limited->SetTimeoutUnits(std::chrono::milliseconds(1));
+  auto limited = NewGenerator(*bounded, testing::kAPIEndpoint, "acme", "bearer abc", [] { return std::string(); },
+                           testing::SettingsAimedAt(server.URL()));
   const std::string large = R"({"status": "RUNNING", "padding": ")" + std::string(100, 'x') + R"("})";
   server.On("POST", "/corvel/api/generator/go", Answer{202, large});
   server.On("GET", kStatusPath, Answer{200, large});
 
-  const auto submitted = limited->GenerateSDKFromOpenAPIURL("MyApi", "u", "go");
+  const auto submitted = limited->Submit("MyApi", DocumentURL{"u"}, "go");
   ASSERT_FALSE(submitted);
   EXPECT_EQ(Shown(submitted), "An unexpected error occurred.\nError: [Post \"" +
                                            server.URL("/corvel/api/generator/go") +
@@ -456,20 +456,17 @@ TEST(SdkFilename, JoinsAndCleansTheDirectoryAndName) {
            Case{"/tmp/out", "MyApi", "/tmp/out/MyApi.zip"},
            Case{".", "MyApi", "MyApi.zip"},
        }) {
-    EXPECT_EQ(getSdkFilename(c.directory, c.name, "go"), SystemPath(c.filename)) << c.directory;
-    EXPECT_EQ(getSdkFilename(c.directory, c.name, "android"), SystemPath(c.filename)) << c.directory;
+    EXPECT_EQ(SdkFilename(c.directory, c.name, "go"), SystemPath(c.filename)) << c.directory;
+    EXPECT_EQ(SdkFilename(c.directory, c.name, "android"), SystemPath(c.filename)) << c.directory;
   }
 }
 
-TEST(RefreshAndFormatToken, CleansTheNewTokenAndPassesErrorsOn) {
-  const std::unique_ptr<vantle::http::Transport> transport = vantle::http::NewCurlTransport();
-  auto ok = NewCorvel(*transport, "https://api.ng.localhost", "acme", "t",
-                      [] { return vantle::Result<std::string>("bearer n"); }, testing::SettingsOfClientsAimedLater());
-  EXPECT_EQ(ok->refreshAndFormatToken().value(), "Bearer n");
-  auto failing = NewCorvel(*transport, "https://api.ng.localhost", "acme", "t", [] {
-    return vantle::Result<std::string>(vantle::Fail("session ended"));
-  }, testing::SettingsOfClientsAimedLater());
-  EXPECT_EQ(failing->refreshAndFormatToken().error().message, "session ended");
+TEST(RefreshBearerToken, CleansTheNewTokenAndPassesErrorsOn) {
+  EXPECT_EQ(RefreshBearerToken([] { return vantle::Result<std::string>("bearer n"); }).value(), "Bearer n");
+  EXPECT_EQ(RefreshBearerToken([] { return vantle::Result<std::string>(vantle::Fail("session ended")); })
+                .error()
+                .message,
+            "session ended");
 }
 
 }  // namespace

@@ -50,9 +50,9 @@ TEST(Endpoints, RegionAndBaseURLsFollowTheEndpointAndOrganisation) {
        }) {
     const std::string region = GetRegionFromCfAPI(c.endpoint, kSettings);
     EXPECT_EQ(region, c.region) << c.endpoint;
-    EXPECT_EQ(getCorrectCorvelAPIURL(c.endpoint, c.org, region, kSettings), c.service) << c.endpoint << " " << c.org;
-    EXPECT_EQ(getCorrectValidatorAPIURL(c.endpoint, c.org, region, kSettings), c.service) << c.endpoint << " " << c.org;
-    EXPECT_EQ(getCorrectCloudFoundryAPIURL(c.endpoint, region, kSettings), c.cloudFoundry) << c.endpoint;
+    EXPECT_EQ(GetCorrectCorvelAPIURL(c.endpoint, c.org, region, kSettings), c.service) << c.endpoint << " " << c.org;
+    EXPECT_EQ(GetCorrectValidatorAPIURL(c.endpoint, c.org, region, kSettings), c.service) << c.endpoint << " " << c.org;
+    EXPECT_EQ(GetCorrectCloudFoundryAPIURL(c.endpoint, region, kSettings), c.cloudFoundry) << c.endpoint;
   }
 }
 
@@ -74,7 +74,7 @@ TEST(Endpoints, EndpointsWithoutARegionLabelGetTheEmptyRegion) {
 TEST(Endpoints, TheMarkersAreCaseSensitive) {
   EXPECT_EQ(GetRegionFromCfAPI("https://API.eu-gb.vantle.example", kSettings), "");
   EXPECT_EQ(GetRegionFromCfAPI("https://api.STAGE1.eu-gb.vantle.example", kSettings), "STAGE1.eu-gb");
-  EXPECT_EQ(getCorrectCloudFoundryAPIURL("https://api.STAGE1.ng.vantle.example", "ng", kSettings),
+  EXPECT_EQ(GetCorrectCloudFoundryAPIURL("https://api.STAGE1.ng.vantle.example", "ng", kSettings),
             "https://cf.ng.vantle.example");
 }
 
@@ -82,11 +82,11 @@ TEST(Endpoints, TheLoopbackSettingsFollowTheSameRules) {
   // corvel-local's domain is localhost and its services share one port.
   const EndpointSettings loopback = corvel::settings::LoopbackURLs("8080").Endpoints();
   EXPECT_EQ(GetRegionFromCfAPI("http://api.eu-gb.localhost:8080", loopback), "eu-gb");
-  EXPECT_EQ(getCorrectCloudFoundryAPIURL("http://api.eu-gb.localhost:8080", "eu-gb", loopback),
+  EXPECT_EQ(GetCorrectCloudFoundryAPIURL("http://api.eu-gb.localhost:8080", "eu-gb", loopback),
             "http://cf.eu-gb.localhost:8080");
-  EXPECT_EQ(getCorrectCorvelAPIURL("http://api.ng.localhost", "acme", "ng", loopback),
+  EXPECT_EQ(GetCorrectCorvelAPIURL("http://api.ng.localhost", "acme", "ng", loopback),
             "http://devservice.us-south.localhost:8080");
-  EXPECT_EQ(getCorrectValidatorAPIURL("http://api.stage1.ng.localhost", "acme", "ng", loopback),
+  EXPECT_EQ(GetCorrectValidatorAPIURL("http://api.stage1.ng.localhost", "acme", "ng", loopback),
             "http://devservice-staging.localhost:8080");
 }
 

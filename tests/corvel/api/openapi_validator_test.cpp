@@ -18,12 +18,13 @@ using testing::StubServer;
 
 class ValidatorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    validator = NewOpenAPIValidator(*transport, "https://api.ng.localhost", "acme", "bearer abc", [this] {
+  void SetUp() override { validator = ValidatorAimedAt(server.URL()); }
+
+  std::unique_ptr<OpenAPIValidator> ValidatorAimedAt(const std::string& url) {
+    return NewOpenAPIValidator(*transport, testing::kAPIEndpoint, "acme", "bearer abc", [this] {
       ++refreshCalls;
       return refreshResult;
-    }, testing::SettingsOfClientsAimedLater());
-    validator->SetAPIURL(server.URL());
+    }, testing::SettingsAimedAt(url));
   }
 
   StubServer server;
@@ -62,7 +63,7 @@ TEST_F(ValidatorTest, EveryAnswerOfTheServiceHasItsVerdict) {
   };
   for (const auto& c : cases) {
     server.On("POST", "/corvel/api/validate", Answer{c.status, c.body});
-    const Verdict verdict = validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/spec.json");
+    const Verdict verdict = validator->Validate(DocumentURL{"https://docs.example/spec.json"});
     const std::string label = std::to_string(c.status) + " " + c.body;
     EXPECT_EQ(verdict.status, c.status) << label;
     EXPECT_EQ(verdict.Valid(), c.valid) << label;
@@ -76,7 +77,7 @@ TEST_F(ValidatorTest, TheVerdictKeepsEveryFieldTheServiceSent) {
   server.On("POST", "/corvel/api/validate",
             Answer{200, R"({"status": "FAIL", "details": {"errors": [{"path": "/paths/~1pets/get",
                            "keyword": "required", "message": "responses is required"}], "warnings": [{"message": "w"}]}})"});
-  const Verdict judged = validator->ValidateOpenAPIDefinitionFromURL("u");
+  const Verdict judged = validator->Validate(DocumentURL{"u"});
   EXPECT_EQ(judged.answer.Status, "FAIL");
   ASSERT_TRUE(judged.answer.Details.Errors);
   ASSERT_EQ(judged.answer.Details.Errors->size(), 1u);
@@ -88,14 +89,14 @@ TEST_F(ValidatorTest, TheVerdictKeepsEveryFieldTheServiceSent) {
 
   server.On("POST", "/corvel/api/validate",
             Answer{400, R"({"message": "bad", "errors": [{"code": "c", "field": "f", "message": "m", "resource": "r"}]})"});
-  const Verdict unparsed = validator->ValidateOpenAPIDefinitionFromURL("u");
+  const Verdict unparsed = validator->Validate(DocumentURL{"u"});
   ASSERT_TRUE(unparsed.parseErrors);
   EXPECT_EQ(unparsed.parseErrors->Message, "bad");
   ASSERT_EQ(unparsed.parseErrors->Errors.size(), 1u);
   EXPECT_EQ(unparsed.parseErrors->Errors[0].Resource, "r");
 
   server.On("POST", "/corvel/api/validate", Answer{503, R"({"message": "down", "cfInstance": "2"})"});
-  const Verdict unavailable = validator->ValidateOpenAPIDefinitionFromURL("u");
+  const Verdict unavailable = validator->Validate(DocumentURL{"u"});
   ASSERT_TRUE(unavailable.serviceError);
   EXPECT_EQ(unavailable.serviceError->Message, "down");
   EXPECT_EQ(unavailable.serviceError->CFInstance, "2");
@@ -107,10 +108,10 @@ TEST_F(ValidatorTest, EachVariantSendsItsRequest) {
   server.On("POST", "/corvel/api/validate/upload", Answer{200, R"({"status": "PASS"})"});
   const std::string typedPath = "specs/./petstore.yaml";
 
-  EXPECT_TRUE(validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/spec.json?v=1&x=2").Valid());
+  EXPECT_TRUE(validator->Validate(DocumentURL{"https://docs.example/spec.json?v=1&x=2"}).Valid());
   EXPECT_TRUE(
-      validator->ValidateOpenAPIDefinitionFromLocalHost("openapi: 3.0.0\n", "text/x-yaml; charset=utf-8").Valid());
-  EXPECT_TRUE(validator->ValidateOpenAPIDefinitionFromDocument({"openapi: 3.0.0\n", typedPath}).Valid());
+      validator->Validate(ServedDocument{"openapi: 3.0.0\n", "text/x-yaml; charset=utf-8"}).Valid());
+  EXPECT_TRUE(validator->Validate(RequestFile{"openapi: 3.0.0\n", typedPath}).Valid());
 
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 3u);
@@ -131,10 +132,10 @@ TEST_F(ValidatorTest, EachVariantSendsItsRequest) {
 }
 
 TEST_F(ValidatorTest, AnUnreachableServiceGivesNoVerdictAndSaysWhy) {
-  validator->SetAPIURL(testing::UnreachableURL());
-  const Verdict fromFile = validator->ValidateOpenAPIDefinitionFromDocument({"{}", "spec.json"});
-  const Verdict fromURL = validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/s.json");
-  const Verdict fromText = validator->ValidateOpenAPIDefinitionFromLocalHost("{}", "application/json");
+  validator = ValidatorAimedAt(testing::UnreachableURL());
+  const Verdict fromFile = validator->Validate(RequestFile{"{}", "spec.json"});
+  const Verdict fromURL = validator->Validate(DocumentURL{"https://docs.example/s.json"});
+  const Verdict fromText = validator->Validate(ServedDocument{"{}", "application/json"});
   for (const Verdict* verdict : {&fromFile, &fromURL, &fromText}) {
     EXPECT_EQ(verdict->status, 0);
     EXPECT_FALSE(verdict->Judged());
@@ -148,7 +149,7 @@ TEST_F(ValidatorTest, AFailedTokenRefreshGivesNoVerdict) {
   server.On("POST", "/corvel/api/validate", Answer{401, R"({"message": "expired"})"});
   refreshResult = vantle::Fail("the refresh token has expired");
 
-  const Verdict verdict = validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/s.json");
+  const Verdict verdict = validator->Validate(DocumentURL{"https://docs.example/s.json"});
   EXPECT_EQ(verdict.status, 0);
   EXPECT_TRUE(verdict.refreshFailed);
   EXPECT_EQ(verdict.errors, std::vector<std::string>{"Token failed to refresh"});
@@ -162,12 +163,11 @@ TEST_F(ValidatorTest, AnAnswerTooLargeToHoldGivesNoVerdictAndSaysALimitEndedIt) 
   vantle::http::TransportOptions options;
   options.maxHeldBodyBytes = 64;
   const auto bounded = vantle::http::NewCurlTransport(options);
-  auto limited = NewOpenAPIValidator(*bounded, "https://api.ng.localhost", "acme", "bearer abc",
-                                     [] { return std::string(); }, testing::SettingsOfClientsAimedLater());
-  limited->SetAPIURL(server.URL());
+  auto limited = NewOpenAPIValidator(*bounded, testing::kAPIEndpoint, "acme", "bearer abc",
+                                     [] { return std::string(); }, testing::SettingsAimedAt(server.URL()));
   server.On("POST", "/corvel/api/validate", Answer{200, R"({"status": "PASS", "details": ")" + std::string(100, 'x') + "\"}"});
 
-  const Verdict verdict = limited->ValidateOpenAPIDefinitionFromURL("https://docs.example/s.json");
+  const Verdict verdict = limited->Validate(DocumentURL{"https://docs.example/s.json"});
   EXPECT_EQ(verdict.errors, std::vector<std::string>{"Post \"" +
                                                      server.URL("/corvel/api/validate?url=https%3A%2F%2Fdocs.example%2Fs.json") +
                                                      "\": the answer from 127.0.0.1 is larger than 64 bytes"});
@@ -175,8 +175,8 @@ TEST_F(ValidatorTest, AnAnswerTooLargeToHoldGivesNoVerdictAndSaysALimitEndedIt) 
   EXPECT_TRUE(verdict.limitReached);
 
   // Any other request without an answer is no limit.
-  validator->SetAPIURL(testing::UnreachableURL());
-  EXPECT_FALSE(validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/s.json").limitReached);
+  validator = ValidatorAimedAt(testing::UnreachableURL());
+  EXPECT_FALSE(validator->Validate(DocumentURL{"https://docs.example/s.json"}).limitReached);
 }
 
 TEST_F(ValidatorTest, ARefreshedTokenIsCleanedBeforeItIsSent) {
@@ -184,7 +184,7 @@ TEST_F(ValidatorTest, ARefreshedTokenIsCleanedBeforeItIsSent) {
     if (req.get_header_value("Authorization") == "Bearer fresh") return Answer{200, R"({"status": "PASS"})"};
     return Answer{401, "{}"};
   });
-  EXPECT_TRUE(validator->ValidateOpenAPIDefinitionFromURL("u").Valid());
+  EXPECT_TRUE(validator->Validate(DocumentURL{"u"}).Valid());
   EXPECT_EQ(refreshCalls, 1);
 }
 

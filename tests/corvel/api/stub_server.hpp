@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "corvel/api/client_settings.hpp"
-#include "corvel/settings/loopback_urls.hpp"
 
 namespace corvel::api::testing {
 
@@ -121,12 +120,26 @@ class StubServer {
   std::vector<httplib::Request> requests_;
 };
 
-// A URL on which nothing listens: the port of a server that was stopped.
-// Settings for a client whose base URL the test sets itself.
-inline ClientSettings SettingsOfClientsAimedLater() {
-  return ClientSettings{.endpoints = corvel::settings::LoopbackURLs("1").Endpoints()};
+// The host's API endpoint of the clients under test.
+inline constexpr const char* kAPIEndpoint = "https://api.ng.localhost";
+
+// Settings that aim every client made for kAPIEndpoint at `url`: the endpoint
+// rules pick the production services of region "ng", all of them `url`.
+// Applications' routes are reached over plain HTTP; the generator pauses two
+// `pauseUnit`s between polls.
+inline ClientSettings SettingsAimedAt(const std::string& url,
+                                      std::chrono::nanoseconds pauseUnit = std::chrono::milliseconds(1)) {
+  return ClientSettings{.endpoints = {.platformDomain = "localhost",
+                                      .serviceProductionURL = url,
+                                      .serviceStagingURL = url,
+                                      .serviceDevelopmentURL = url,
+                                      .cloudFoundryProductionURL = url,
+                                      .cloudFoundryStagingURL = url},
+                        .pauseUnit = pauseUnit,
+                        .routesOverHTTP = true};
 }
 
+// A URL on which nothing listens: the port of a server that was stopped.
 inline std::string UnreachableURL() {
   StubServer server;
   const std::string url = server.URL();

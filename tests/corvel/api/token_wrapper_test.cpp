@@ -58,9 +58,9 @@ TEST_F(TokenWrapperTest, RefreshesOnceOnUnauthorizedOrForbiddenAndRetriesWithThe
     });
 
     models::JobStatusResponse record;
-    const auto result = wrapper->Get(service.URL("/r"), [&](std::string_view body) {
+    const auto result = wrapper->Send({.url = service.URL("/r"), .decoder = [&](std::string_view body) {
       return models::Decode(body, record);
-    });
+    }});
     ASSERT_TRUE(result.response) << rejection;
     EXPECT_EQ(result.response->status, 200);
     EXPECT_EQ(result.body, R"({"status":"ok"})");
@@ -69,7 +69,7 @@ TEST_F(TokenWrapperTest, RefreshesOnceOnUnauthorizedOrForbiddenAndRetriesWithThe
     EXPECT_EQ(calls, 1);
 
     // The new token stays for every later request.
-    wrapper->Get(service.URL("/r"), nullptr);
+    wrapper->Send({.url = service.URL("/r")});
     std::vector<std::string> seen;
     for (const auto& req : service.Requests()) seen.push_back(req.get_header_value("Authorization"));
     EXPECT_EQ(seen, (std::vector<std::string>{"Bearer old", "Bearer new", "Bearer new"})) << rejection;
@@ -81,7 +81,7 @@ TEST_F(TokenWrapperTest, ASecondRejectionIsReturnedWithoutAnotherRefresh) {
   server.On("GET", "/r", Answer{401, R"({"message":"still no"})"});
   auto wrapper = NewTokenWrapper(*transport, "Bearer old", CountingRefresh("Bearer new"));
 
-  const auto result = wrapper->Get(server.URL("/r"), nullptr);
+  const auto result = wrapper->Send({.url = server.URL("/r")});
   ASSERT_TRUE(result.response);
   EXPECT_EQ(result.response->status, 401);
   EXPECT_EQ(result.body, R"({"message":"still no"})");
@@ -94,7 +94,7 @@ TEST_F(TokenWrapperTest, AFailedRefreshReturnsNoResponseAndOneFixedError) {
   server.On("POST", "/r", Answer{403, R"({"message":"expired"})"});
   auto wrapper = NewTokenWrapper(*transport, "Bearer old", CountingRefresh(""));
 
-  const auto result = wrapper->Post(server.URL("/r"), RequestData::Text("x"), nullptr);
+  const auto result = wrapper->Send({.method = "POST", .url = server.URL("/r"), .data = RequestData::Text("x")});
   EXPECT_FALSE(result.response);
   EXPECT_EQ(result.body, "");
   EXPECT_EQ(result.errors, std::vector<std::string>{"Token failed to refresh"});
@@ -106,14 +106,14 @@ TEST_F(TokenWrapperTest, ServerErrorsAndTransportFailuresAreNeitherRefreshedNorR
   server.On("GET", "/boom", Answer{500, "internal"});
   auto wrapper = NewTokenWrapper(*transport, "Bearer t", CountingRefresh("Bearer new"));
 
-  const auto failed = wrapper->Get(server.URL("/boom"), nullptr);
+  const auto failed = wrapper->Send({.url = server.URL("/boom")});
   ASSERT_TRUE(failed.response);
   EXPECT_EQ(failed.response->status, 500);
   EXPECT_EQ(failed.body, "internal");
   EXPECT_TRUE(failed.errors.empty());
   EXPECT_EQ(server.Count("GET", "/boom"), 1u);
 
-  const auto unreachable = wrapper->Get(testing::UnreachableURL() + "/x", nullptr);
+  const auto unreachable = wrapper->Send({.url = testing::UnreachableURL() + "/x"});
   EXPECT_FALSE(unreachable.response);
   EXPECT_EQ(unreachable.body, "");
   ASSERT_EQ(unreachable.errors.size(), 1u);
@@ -126,7 +126,7 @@ TEST_F(TokenWrapperTest, QueryTextsSplitAtTheFirstEqualsSignAndEncodeTheValue) {
   auto wrapper = NewTokenWrapper(*transport, "Bearer t", nullptr);
   const std::string documentURL = "https://docs.example/spec?version=2&format=json#top";
 
-  wrapper->Post(server.URL("/v"), RequestData::None(), nullptr, {"url=" + documentURL});
+  wrapper->Send({.method = "POST", .url = server.URL("/v"), .query = {"url=" + documentURL}});
 
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -140,9 +140,9 @@ TEST_F(TokenWrapperTest, ABodyThatDoesNotDecodeIsReportedBesideTheResponse) {
   auto wrapper = NewTokenWrapper(*transport, "Bearer t", nullptr);
 
   models::JobStatusResponse record;
-  const auto result = wrapper->Get(server.URL("/html"), [&](std::string_view body) {
+  const auto result = wrapper->Send({.url = server.URL("/html"), .decoder = [&](std::string_view body) {
     return models::Decode(body, record);
-  });
+  }});
   ASSERT_TRUE(result.response);
   EXPECT_EQ(result.response->status, 200);
   EXPECT_EQ(result.body, "<html>hello</html>");
@@ -155,12 +155,18 @@ TEST_F(TokenWrapperTest, BodiesAndHeadersOfEachKindOfPost) {
   server.On("POST", "/p", Answer{201, "{}"});
   auto wrapper = NewTokenWrapper(*transport, "Bearer t", nullptr);
 
-  wrapper->PostWithExtraHeaders(server.URL("/p"), RequestData::Record(R"({"name":"a"})"), nullptr,
-                                {{"x-codegen-origin", "cli"}, {"Authorization", "Bearer forged"}});
-  wrapper->PostWithExtraHeaders(server.URL("/p"), RequestData::Text("openapi: 3.0.0\n"), nullptr,
-                                {{"Content-Type", "text/x-yaml; charset=utf-8"}});
-  wrapper->PostWithFile(server.URL("/p"), RequestData::None(), nullptr, {}, RequestFile{"a: b\n", "../specs/api.yaml"},
-                        {"name=My Api"});
+  wrapper->Send({.method = "POST",
+                 .url = server.URL("/p"),
+                 .headers = {{"x-codegen-origin", "cli"}, {"Authorization", "Bearer forged"}},
+                 .data = RequestData::Record(R"({"name":"a"})")});
+  wrapper->Send({.method = "POST",
+                 .url = server.URL("/p"),
+                 .headers = {{"Content-Type", "text/x-yaml; charset=utf-8"}},
+                 .data = RequestData::Text("openapi: 3.0.0\n")});
+  wrapper->Send({.method = "POST",
+                 .url = server.URL("/p"),
+                 .query = {"name=My Api"},
+                 .file = RequestFile{"a: b\n", "../specs/api.yaml"}});
 
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 3u);
@@ -195,13 +201,14 @@ TEST_F(TokenWrapperTest, EveryOperationSendsItsMethodWithTheToken) {
     std::function<RequestResult()> call;
   };
   const std::vector<Case> cases{
-      {"DELETE", false, [&] { return wrapper->Delete(url, nullptr); }},
-      {"DELETE", true, [&] { return wrapper->DeleteWithExtraHeaders(url, nullptr, extra); }},
-      {"GET", false, [&] { return wrapper->Get(url, nullptr); }},
-      {"GET", true, [&] { return wrapper->GetWithExtraHeaders(url, nullptr, extra); }},
-      {"POST", false, [&] { return wrapper->Post(url, RequestData::None(), nullptr); }},
-      {"POST", true, [&] { return wrapper->PostWithExtraHeaders(url, RequestData::None(), nullptr, extra); }},
-      {"POST", true, [&] { return wrapper->PostWithFile(url, RequestData::None(), nullptr, extra, {"c", "f"}); }},
+      {"DELETE", false, [&] { return wrapper->Send({.method = "DELETE", .url = url}); }},
+      {"DELETE", true, [&] { return wrapper->Send({.method = "DELETE", .url = url, .headers = extra}); }},
+      {"GET", false, [&] { return wrapper->Send({.url = url}); }},
+      {"GET", true, [&] { return wrapper->Send({.url = url, .headers = extra}); }},
+      {"POST", false, [&] { return wrapper->Send({.method = "POST", .url = url}); }},
+      {"POST", true, [&] { return wrapper->Send({.method = "POST", .url = url, .headers = extra}); }},
+      {"POST", true,
+       [&] { return wrapper->Send({.method = "POST", .url = url, .headers = extra, .file = RequestFile{"c", "f"}}); }},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const auto result = cases[i].call();
@@ -250,7 +257,7 @@ class ConcurrentExpiryTest : public ::testing::Test {
     std::vector<RequestResult> results(kRequests);
     std::vector<std::thread> threads;
     for (int i = 0; i < kRequests; ++i) {
-      threads.emplace_back([&, i] { results[i] = wrapper.Get(server.URL("/r"), nullptr); });
+      threads.emplace_back([&, i] { results[i] = wrapper.Send({.url = server.URL("/r")}); });
     }
     for (auto& thread : threads) thread.join();
     return results;
@@ -286,7 +293,7 @@ TEST_F(ConcurrentExpiryTest, AFailedRefreshFailsEveryRequestItServedWithoutAnoth
   }
   EXPECT_EQ(refreshCalls, 1);
   // A request made after that failure tries a refresh of its own, as one alone would.
-  wrapper->Get(server.URL("/r"), nullptr);
+  wrapper->Send({.url = server.URL("/r")});
   EXPECT_EQ(refreshCalls, 2);
 }
 
@@ -300,7 +307,7 @@ TEST_F(ConcurrentExpiryTest, WhatTheRefreshThrowsReachesEveryRequestItServed) {
   for (int i = 0; i < kRequests; ++i) {
     threads.emplace_back([&] {
       try {
-        wrapper->Get(server.URL("/r"), nullptr);
+        wrapper->Send({.url = server.URL("/r")});
       } catch (const RefreshBroke&) {
         ++thrown;
       }
@@ -361,13 +368,13 @@ TEST_F(TokenWrapperTest, ARefreshEndedByALimitKeepsItsReason) {
   auto limited = NewTokenWrapper(*transport, "Bearer old", [&]() -> vantle::Result<std::string> {
     return vantle::Fail(reason, vantle::ErrorKind::LimitReached);
   });
-  const auto result = limited->Get(server.URL("/r"), nullptr);
+  const auto result = limited->Send({.url = server.URL("/r")});
   EXPECT_FALSE(result.response);
   EXPECT_EQ(result.errors, (std::vector<std::string>{std::string(kTokenRefreshFailed), reason}));
   EXPECT_TRUE(result.limitReached);
 
   auto refused = NewTokenWrapper(*transport, "Bearer old", CountingRefresh(""));
-  const auto plain = refused->Get(server.URL("/r"), nullptr);
+  const auto plain = refused->Send({.url = server.URL("/r")});
   EXPECT_EQ(plain.errors, std::vector<std::string>{std::string(kTokenRefreshFailed)});
   EXPECT_FALSE(plain.limitReached);
 }
@@ -430,8 +437,7 @@ TEST(BearerToken, OnlyTheFirstLowerCaseSchemeWordIsCapitalised) {
            Case{"BEARER abc", "BEARER abc"},
            Case{"", ""},
        }) {
-    EXPECT_EQ(cleanTokenForCorvel(c.token), c.cleaned) << c.token;
-    EXPECT_EQ(cleanTokenForOpenAPIValidator(c.token), c.cleaned) << c.token;
+    EXPECT_EQ(BearerForm(c.token), c.cleaned) << c.token;
   }
 }
 

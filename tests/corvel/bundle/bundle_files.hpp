@@ -3,9 +3,14 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "corvel/bundle/bundle_document.hpp"
+#include "hostlib/common/error.hpp"
 #include "support/temp_dir.hpp"
 
 namespace corvel::bundle {
@@ -33,5 +38,13 @@ inline void WriteAll(const std::filesystem::path& dir, const Files& files) {
 }
 
 inline void WriteAll(const corvel::testing::TempDir& dir, const Files& files) { WriteAll(dir.path(), files); }
+
+// Bundles the file at `path` as the commands do: read once, then bundled from
+// that text. A file that cannot be read is bundled from no text.
+inline vantle::Result<std::optional<std::string>> BundleFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return BundleLocalFile(path, text);
+}
 
 }  // namespace corvel::bundle

@@ -41,7 +41,7 @@ TEST_P(BundleCases, BundledTreeIsTheExpectedOne) {
   WriteAll(dir, c.files);
   ScopedWorkingDirectory inside(dir.path());
 
-  auto bundled = BundleLocalFile(c.root);
+  auto bundled = BundleFile(c.root);
   ASSERT_TRUE(bundled) << bundled.error().message;
   ASSERT_TRUE(bundled->has_value()) << "the document was left as it is";
   const bool json = std::string_view(c.root).ends_with(".json");
@@ -227,7 +227,7 @@ TEST(Bundler, KeepsTheKeyOrderAndFormatOfAYamlRoot) {
                                   "components:\n  schemas:\n    Z: {$ref: 'z.json'}\n"},
                  {"z.json", R"({"type":"string","example":"yes","description":"line one\nline two"})"}});
   ScopedWorkingDirectory inside(dir.path());
-  auto bundled = BundleLocalFile("openapi.yaml");
+  auto bundled = BundleFile("openapi.yaml");
   ASSERT_TRUE(bundled && bundled->has_value());
   EXPECT_EQ(**bundled,
             "openapi: \"3.0.3\"\ninfo:\n  version: \"1.0\"\n  title: zeta\npaths: {}\ncomponents:\n  schemas:\n"
@@ -243,7 +243,7 @@ TEST(Bundler, ADocumentWithoutReferencesToOtherFilesIsLeftAsItIs) {
                  {"example.yaml", "components:\n  examples:\n    E:\n      value: {$ref: '#/components'}\n"}});
   ScopedWorkingDirectory inside(dir.path());
   for (const char* name : {"internal.yaml", "broken.yaml", "list.yaml", "missing.yaml", "example.yaml"}) {
-    auto bundled = BundleLocalFile(name);
+    auto bundled = BundleFile(name);
     ASSERT_TRUE(bundled) << name << ": " << bundled.error().message;
     EXPECT_FALSE(bundled->has_value()) << name;
   }
@@ -256,7 +256,7 @@ TEST(Bundler, FindsAReferenceWrittenWithEscapes) {
                  {"a.yaml", "type: string\n"}});
   ScopedWorkingDirectory inside(dir.path());
   for (const char* root : {"openapi.json", "openapi.yaml"}) {
-    auto bundled = BundleLocalFile(root);
+    auto bundled = BundleFile(root);
     ASSERT_TRUE(bundled && bundled->has_value()) << root;
     const Tree output = ParseOutput(**bundled, std::string_view(root).ends_with(".json"));
     EXPECT_EQ(Unordered(output["components"]["schemas"]),
@@ -293,7 +293,7 @@ TEST_P(Refusals, EndWithAMessageNamingTheFileAndTheReference) {
   }
   ScopedWorkingDirectory inside(dir.path() / "project");
 
-  auto bundled = BundleLocalFile("openapi.yaml");
+  auto bundled = BundleFile("openapi.yaml");
   ASSERT_FALSE(bundled);
   EXPECT_EQ(bundled.error().message, Leaves(c.message, std::filesystem::canonical(dir.path() / "project")));
 }
@@ -375,7 +375,7 @@ TEST(Bundler, SiblingsThatReplaceMembersKeepTheMembersAfterThem) {
   TempDir dir;
   WriteAll(dir, PathItemWithAReplacedMember("S1: {type: string}\nS2: {type: object, properties: {x: {$ref: '#/S1'}}}\n"));
   ScopedWorkingDirectory inside(dir.path());
-  auto bundled = BundleLocalFile("openapi.yaml");
+  auto bundled = BundleFile("openapi.yaml");
   ASSERT_TRUE(bundled) << bundled.error().message;
   ASSERT_TRUE(bundled->has_value());
   const char* post = R"({"parameters": [{"$ref": "#/components/parameters/P"}],
@@ -398,7 +398,7 @@ TEST(Bundler, SiblingsThatReplaceMembersKeepTheMembersAfterThem) {
   WriteAll(cyclic, PathItemWithAReplacedMember("S1: {$ref: '#/S3'}\nS3: {$ref: '#/S1'}\n"
                                                "S2: {type: object, properties: {x: {$ref: '#/S1'}}}\n"));
   ScopedWorkingDirectory insideCyclic(cyclic.path());
-  auto refused = BundleLocalFile("openapi.yaml");
+  auto refused = BundleFile("openapi.yaml");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "p.yaml: $ref 's.yaml#/S1' leads to a cycle of references that holds no content");
 }
@@ -409,7 +409,7 @@ TEST(Bundler, RefusesFilesLargerThan64MiBInAll) {
                  {"big.yaml", ""}});
   std::filesystem::resize_file(dir.path() / "big.yaml", (std::uintmax_t{64} << 20) + 1);
   ScopedWorkingDirectory inside(dir.path());
-  auto bundled = BundleLocalFile("openapi.yaml");
+  auto bundled = BundleFile("openapi.yaml");
   ASSERT_FALSE(bundled);
   EXPECT_EQ(bundled.error().message,
             "openapi.yaml: $ref 'big.yaml' makes the files of the document larger than 64 MiB");
@@ -422,13 +422,13 @@ TEST(Bundler, RootOutsideTheWorkingDirectoryReadsOnlyBelowItsOwnFolder) {
                  {"work/readme.txt", ""}});
   {
     ScopedWorkingDirectory inside(dir.path() / "work");
-    auto bundled = BundleLocalFile("../api/openapi.yaml");
+    auto bundled = BundleFile("../api/openapi.yaml");
     ASSERT_FALSE(bundled);
     EXPECT_EQ(bundled.error().message,
               Leaves("../api/openapi.yaml: $ref '../common.yaml' LEAVES", std::filesystem::canonical(dir.path() / "api")));
   }
   ScopedWorkingDirectory inside(dir.path());
-  EXPECT_TRUE(BundleLocalFile("api/openapi.yaml").value_or(std::nullopt).has_value());
+  EXPECT_TRUE(BundleFile("api/openapi.yaml").value_or(std::nullopt).has_value());
 }
 
 // Numbers go into the bundle as they were written: no double on the way to
@@ -448,21 +448,21 @@ TEST(Bundler, NumbersKeepTheirText) {
                  {"numbers.json", R"({"huge": 1E400, "fine": 0.10000000000000000000001, "tiny": -2.5e-400})"}});
   ScopedWorkingDirectory inside(dir.path());
 
-  const auto yaml = BundleLocalFile("openapi.yaml");
+  const auto yaml = BundleFile("openapi.yaml");
   ASSERT_TRUE(yaml && yaml->has_value()) << (yaml ? "not bundled" : yaml.error().message);
   for (const char* line : {"huge: 1e400\n", "fine: 0.10000000000000000000001\n", "inf: .inf\n", "ninf: -.inf\n",
                            "nan: .nan\n", "plus: +.5\n", "text: \".inf\"\n", "huge: 1E400\n", "tiny: -2.5e-400\n"}) {
     EXPECT_NE((*yaml)->find(line), std::string::npos) << line << " in\n" << **yaml;
   }
 
-  const auto json = BundleLocalFile("openapi.json");
+  const auto json = BundleFile("openapi.json");
   ASSERT_TRUE(json && json->has_value()) << (json ? "not bundled" : json.error().message);
   for (const char* member : {"\"huge\": 1e400", "\"plus\": 0.5", "\"zeros\": 7.50", "\"point\": 5,", "\"exp\": 1.5E+3",
                              "\"huge\": 1E400", "\"fine\": 0.10000000000000000000001", "\"tiny\": -2.5e-400"}) {
     EXPECT_NE((*json)->find(member), std::string::npos) << member << " in\n" << **json;
   }
 
-  const auto refused = BundleLocalFile("inf.json");
+  const auto refused = BundleFile("inf.json");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message,
             "numbers.yaml: the number .inf cannot be written in JSON, the format of the bundled document");
@@ -481,7 +481,7 @@ TEST(Bundler, ReferencesInAFileReachedThroughALinkedFolderResolveAsWritten) {
   std::filesystem::create_directory_symlink(dir.path() / "vendor" / "lib" / "models", dir.path() / "models");
   ScopedWorkingDirectory inside(dir.path());
 
-  auto bundled = BundleLocalFile("openapi.yaml");
+  auto bundled = BundleFile("openapi.yaml");
 
   ASSERT_TRUE(bundled && bundled->has_value()) << (bundled ? "not bundled" : bundled.error().message);
   const Tree output = ParseOutput(**bundled, false);
@@ -509,7 +509,7 @@ TEST(Bundler, DeepNestingIsRefusedNotFollowed) {
   WriteAll(dir, {{"openapi.yaml", "openapi: 3.0.3\npaths: {}\ncomponents: {schemas: {A: {$ref: 'deep.yaml'}}}\n"},
                  {"deep.yaml", "a: " + deep}});
   ScopedWorkingDirectory inside(dir.path());
-  auto bundled = BundleLocalFile("openapi.yaml");
+  auto bundled = BundleFile("openapi.yaml");
   ASSERT_FALSE(bundled);
   EXPECT_EQ(bundled.error().message,
             "openapi.yaml: $ref 'deep.yaml' names a file that does not parse: nested deeper than 1000 levels");

@@ -200,7 +200,7 @@ TEST_P(HostileDocuments, AreBundledOrRefusedNamingTheBound) {
   const std::string root = c.make(dir.path());
   ScopedWorkingDirectory inside(dir.path());
 
-  auto bundled = BundleLocalFile(root);
+  auto bundled = BundleFile(root);
   if (c.refusal) {
     ASSERT_FALSE(bundled) << "bundled: " << bundled->value_or("(left as it is)").substr(0, 200);
     EXPECT_EQ(bundled.error().message, *c.refusal);

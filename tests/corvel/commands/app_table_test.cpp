@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "corvel/api/cloud_foundry_records.hpp"
@@ -36,18 +37,15 @@ api::Verdict PassVerdict() { return api::Verdict{.status = 200, .answer = {"PASS
 class FakeValidator final : public api::OpenAPIValidator {
  public:
   std::string GetAPIURL() override { return {}; }
-  void SetAPIURL(std::string) override {}
-  api::Verdict ValidateOpenAPIDefinitionFromLocalHost(const std::string&, const std::string&) override {
-    return PassVerdict();
-  }
-  api::Verdict ValidateOpenAPIDefinitionFromURL(const std::string& openAPIURL) override {
+  api::Verdict Validate(api::Document document) override {
+    const auto* url = std::get_if<api::DocumentURL>(&document);
+    if (url == nullptr) return PassVerdict();
     std::lock_guard lock(mutex_);  // the table asks from several threads
-    asked.insert(openAPIURL);
-    if (answer) return answer(openAPIURL);
-    if (valid.count(openAPIURL)) return PassVerdict();
+    asked.insert(url->url);
+    if (answer) return answer(url->url);
+    if (valid.count(url->url)) return PassVerdict();
     return api::Verdict{.status = 200, .answer = {"FAIL", {}}};
   }
-  api::Verdict ValidateOpenAPIDefinitionFromDocument(api::RequestFile) override { return PassVerdict(); }
 
   std::set<std::string> valid;
   std::multiset<std::string> asked;
@@ -73,12 +71,10 @@ class AppTableTest : public ::testing::Test {
   void SetUp() override {
     corvel::testing::UseEnglishTexts();
     vantle::terminal::SetColorsForTesting(false);
-    client = api::NewCloudFoundryAPI(*transport, "https://api.ng.localhost", "bearer xyz", [this] {
+    client = api::NewCloudFoundryAPI(*transport, api::testing::kAPIEndpoint, "bearer xyz", [this] {
       ++refreshCalls;
       return refreshResult;
-    }, api::testing::SettingsOfClientsAimedLater());
-    client->SetAPIURL(server.URL());
-    client->EnableHTTP();
+    }, api::testing::SettingsAimedAt(server.URL()));
     server.On("GET", "/swagger.json", Answer{200, "{}"});
     server.On("GET", "/v1swagger.json", Answer{200, "{}"});
   }

@@ -104,7 +104,7 @@ class CommandHelpTest : public corvel::testing::EnglishFixture {
     corvel::testing::FakePluginContext context;
     api::ClientFactory clients{api::ClientSettings{}};  // help asks no service
     vantle::cli::Application app =
-        GetPluginAppDefinition("corvel", context, kVersion.Major, kVersion.Minor, kVersion.Build, clients);
+        GetPluginAppDefinition("corvel", context, kVersion, clients);
     CaptureOutput out;
     app.ShowCommandHelp(command);
     return out.str();

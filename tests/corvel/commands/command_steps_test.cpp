@@ -1,4 +1,4 @@
-#include "corvel/utils/command_outcome.hpp"
+#include "corvel/commands/command_steps.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +16,16 @@
 #include "hostlib/terminal/color.hpp"
 #include "hostlib/terminal/ui.hpp"
 
-namespace corvel::utils {
+namespace corvel::commands {
 namespace {
 
 using corvel::testing::CaptureOutput;
 using corvel::testing::FakePluginContext;
 
-constexpr const char* kTarget = "You must target an organization and a space. Use 'vt target -o ORG -s SPACE'";
-constexpr const char* kNotLoggedIn = "Not logged in. Use 'vt login' to log in.";
+constexpr const char* kTargetLine = "You must target an organization and a space. Use 'vt target -o ORG -s SPACE'";
+constexpr const char* kNotLoggedInLine = "Not logged in. Use 'vt login' to log in.";
 
-class CommandOutcomeTest : public ::testing::Test {
+class CommandStepsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto english = i18n::LoadLocale("en_US");
@@ -55,7 +55,7 @@ class CommandOutcomeTest : public ::testing::Test {
   }
 };
 
-TEST_F(CommandOutcomeTest, LoginCheckSaysWhatIsMissing) {
+TEST_F(CommandStepsTest, LoginCheckSaysWhatIsMissing) {
   struct Case {
     std::string name;
     std::function<void(FakePluginContext&)> change;
@@ -64,17 +64,17 @@ TEST_F(CommandOutcomeTest, LoginCheckSaysWhatIsMissing) {
   const std::vector<Case> cases = {
       {"complete", [](FakePluginContext&) {}, std::nullopt},
       {"not logged in", [](FakePluginContext& c) { c.loggedIn = false; },
-       std::string(kNotLoggedIn) + "\n" + kTarget},
-      {"no space", [](FakePluginContext& c) { c.spaceGUID.clear(); }, std::string(kTarget)},
-      {"no IAM token", [](FakePluginContext& c) { c.iamToken.clear(); }, std::string(kTarget)},
-      {"no UAA token", [](FakePluginContext& c) { c.uaaToken.clear(); }, std::string(kTarget)},
+       std::string(kNotLoggedInLine) + "\n" + kTargetLine},
+      {"no space", [](FakePluginContext& c) { c.spaceGUID.clear(); }, std::string(kTargetLine)},
+      {"no IAM token", [](FakePluginContext& c) { c.iamToken.clear(); }, std::string(kTargetLine)},
+      {"no UAA token", [](FakePluginContext& c) { c.uaaToken.clear(); }, std::string(kTargetLine)},
       // The organisation is not checked on its own: a space stands for a full target.
       {"no organisation", [](FakePluginContext& c) { c.orgName.clear(); }, std::nullopt},
   };
   for (const Case& c : cases) {
     FakePluginContext context;
     c.change(context);
-    const vantle::Status status = FailIfUserisNotLoggedIn(context);
+    const vantle::Status status = CheckLogin(context);
     if (!c.error) {
       EXPECT_TRUE(status) << c.name;
     } else {
@@ -84,40 +84,39 @@ TEST_F(CommandOutcomeTest, LoginCheckSaysWhatIsMissing) {
   }
 }
 
-TEST_F(CommandOutcomeTest, LoginCheckShowsTheCommandsInTheCommandColour) {
+TEST_F(CommandStepsTest, LoginCheckShowsTheCommandsInTheCommandColour) {
   vantle::terminal::SetColorsForTesting(true);
   FakePluginContext context;
   context.loggedIn = false;
-  const vantle::Status status = FailIfUserisNotLoggedIn(context);
+  const vantle::Status status = CheckLogin(context);
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().message,
             "Not logged in. Use '\x1b[1;33mvt login\x1b[0m' to log in.\n"
             "You must target an organization and a space. Use '\x1b[1;33mvt target -o ORG -s SPACE\x1b[0m'");
 }
 
-TEST_F(CommandOutcomeTest, ProgressLineIsTheMessageAndDotsInTheHeaderColour) {
+TEST_F(CommandStepsTest, ProgressLineIsTheMessageAndDotsInTheHeaderColour) {
   {
     std::istringstream in;
     std::ostringstream out;
     const auto ui = vantle::terminal::NewUI(in, out);
-    UISpinnerStart(*ui, "Validating 100% of it", "de_DE");
-    UISpinnerStop();
+    Progress(*ui, "Validating 100% of it");
     EXPECT_EQ(out.str(), "Validating 100% of it...\n");
   }
   vantle::terminal::SetColorsForTesting(true);
   std::istringstream in;
   std::ostringstream out;
   const auto ui = vantle::terminal::NewUI(in, out);
-  UISpinnerStart(*ui, " ", "");
+  Progress(*ui, " ");
   EXPECT_EQ(out.str(), "\x1b[1;38m ...\x1b[0m\n");
 }
 
-TEST_F(CommandOutcomeTest, FailedOnErrorPrintsTheMessageAndEndsWithStatusOne) {
+TEST_F(CommandStepsTest, FailCommandPrintsTheMessageAndEndsWithStatusOne) {
   CaptureOutput out;
   const auto ui = vantle::terminal::NewStdUI();
   try {
-    FailedOnError(*ui, "it broke at 50%", vantle::Error("hidden detail"));
-    FAIL() << "FailedOnError returned";
+    FailCommand(*ui, "it broke at 50%");
+    FAIL() << "FailCommand returned";
   } catch (const vantle::ExitRequest& exit) {
     EXPECT_EQ(exit.status, 1);
     EXPECT_EQ(exit.text, "");
@@ -125,7 +124,7 @@ TEST_F(CommandOutcomeTest, FailedOnErrorPrintsTheMessageAndEndsWithStatusOne) {
   EXPECT_EQ(out.str(), "FAILED\nit broke at 50%\n\n");
 }
 
-TEST_F(CommandOutcomeTest, OnlyALoneHelpWordInThreeSpellingsShowsTheHelp) {
+TEST_F(CommandStepsTest, OnlyALoneHelpWordInThreeSpellingsShowsTheHelp) {
   struct Case {
     std::vector<std::string> args;
     bool help;
@@ -138,9 +137,8 @@ TEST_F(CommandOutcomeTest, OnlyALoneHelpWordInThreeSpellingsShowsTheHelp) {
   for (const Case& c : cases) {
     CaptureOutput out;
     std::optional<std::vector<std::string>> returned;
-    const auto ui = vantle::terminal::NewStdUI();
     const std::optional<int> status =
-        RunDemo(c.args, [&](vantle::cli::Context& context) { returned = BeginCommand(context, *ui, "demo"); });
+        RunDemo(c.args, [&](vantle::cli::Context& context) { returned = BeginCommand(context); });
     if (c.help) {
       EXPECT_EQ(status, kExitSuccess) << ::testing::PrintToString(c.args);
       EXPECT_EQ(out.str(), "help of demo\n");
@@ -153,7 +151,7 @@ TEST_F(CommandOutcomeTest, OnlyALoneHelpWordInThreeSpellingsShowsTheHelp) {
   }
 }
 
-TEST_F(CommandOutcomeTest, FailWithUsagePrintsTheMessagesAndTheCommandHelp) {
+TEST_F(CommandStepsTest, FailWithUsagePrintsTheMessagesAndTheCommandHelp) {
   struct Case {
     std::vector<std::string> messages;
     std::string expected;
@@ -173,7 +171,7 @@ TEST_F(CommandOutcomeTest, FailWithUsagePrintsTheMessagesAndTheCommandHelp) {
   }
 }
 
-TEST_F(CommandOutcomeTest, FailWithUsageColoursFailedWhenColourIsOn) {
+TEST_F(CommandStepsTest, FailWithUsageColoursFailedWhenColourIsOn) {
   vantle::terminal::SetColorsForTesting(true);
   CaptureOutput out;
   const auto ui = vantle::terminal::NewStdUI();
@@ -182,4 +180,4 @@ TEST_F(CommandOutcomeTest, FailWithUsageColoursFailedWhenColourIsOn) {
 }
 
 }  // namespace
-}  // namespace corvel::utils
+}  // namespace corvel::commands

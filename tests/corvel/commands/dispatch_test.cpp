@@ -64,7 +64,7 @@ class DispatchTest : public corvel::testing::EnglishFixture {
 
   std::string HelpOf(const std::string& command) {
     vantle::cli::Application app =
-        GetPluginAppDefinition("corvel", context_, kVersion.Major, kVersion.Minor, kVersion.Build, factory_);
+        GetPluginAppDefinition("corvel", context_, kVersion, factory_);
     CaptureOutput out;
     app.ShowCommandHelp(command);
     return out.str();

@@ -29,21 +29,24 @@ class VerdictTextTest : public ::testing::Test {
   void SetUp() override {
     corvel::testing::UseEnglishTexts();
     vantle::terminal::SetColorsForTesting(false);
-    validator->SetAPIURL(server.URL());
   }
   void TearDown() override { vantle::terminal::SetColorsForTesting(false); }
 
   api::Verdict VerdictOn(const Answer& answer) {
     server.On("POST", "/corvel/api/validate", answer);
-    return validator->ValidateOpenAPIDefinitionFromURL("https://docs.example/spec.json");
+    return validator->Validate(api::DocumentURL{"https://docs.example/spec.json"});
+  }
+
+  std::unique_ptr<api::OpenAPIValidator> ValidatorAimedAt(const std::string& url) {
+    return api::NewOpenAPIValidator(
+        *transport, api::testing::kAPIEndpoint, "acme", "bearer abc",
+        [] { return vantle::Result<std::string>(vantle::Fail("the refresh token has expired")); },
+        api::testing::SettingsAimedAt(url));
   }
 
   StubServer server;
   std::unique_ptr<vantle::http::Transport> transport = vantle::http::NewCurlTransport();
-  std::unique_ptr<api::OpenAPIValidator> validator =
-      api::NewOpenAPIValidator(*transport, "https://api.ng.localhost", "acme", "bearer abc",
-                               [] { return vantle::Result<std::string>(vantle::Fail("the refresh token has expired")); },
-                               api::testing::SettingsOfClientsAimedLater());
+  std::unique_ptr<api::OpenAPIValidator> validator = ValidatorAimedAt(server.URL());
 };
 
 TEST_F(VerdictTextTest, EveryAnswerOfTheServiceHasItsWords) {
@@ -105,8 +108,8 @@ TEST_F(VerdictTextTest, WordsAreColouredWhenColourIsOn) {
 TEST_F(VerdictTextTest, NoAnswerSaysWhy) {
   EXPECT_EQ(VerdictText(VerdictOn(Answer{401, R"({"message": "expired"})"})),
             "An unexpected error occurred.\nError: [Token failed to refresh]");
-  validator->SetAPIURL(api::testing::UnreachableURL());
-  const std::string unreachable = VerdictText(validator->ValidateOpenAPIDefinitionFromURL("u"));
+  validator = ValidatorAimedAt(api::testing::UnreachableURL());
+  const std::string unreachable = VerdictText(validator->Validate(api::DocumentURL{"u"}));
   EXPECT_EQ(unreachable.rfind("An unexpected error occurred.\nError: [", 0), 0u) << unreachable;
   EXPECT_EQ(unreachable.back(), ']');
 }

@@ -9,10 +9,10 @@ namespace corvel::i18n {
 namespace {
 
 TEST(LocalesTest, NormailizeLocaleReplacesOnlyTheFirstDash) {
-  EXPECT_EQ(normailizeLocale("en-US"), "en_us");
-  EXPECT_EQ(normailizeLocale("zh-Hans-CN"), "zh_hans-cn");
-  EXPECT_EQ(normailizeLocale("de_DE"), "de_de");
-  EXPECT_EQ(normailizeLocale(""), "");
+  EXPECT_EQ(NormalizeLocale("en-US"), "en_us");
+  EXPECT_EQ(NormalizeLocale("zh-Hans-CN"), "zh_hans-cn");
+  EXPECT_EQ(NormalizeLocale("de_DE"), "de_de");
+  EXPECT_EQ(NormalizeLocale(""), "");
 }
 
 TEST(LocalesTest, SupportedLocale) {
