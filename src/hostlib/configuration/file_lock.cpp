@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "hostlib/common/display_text.hpp"
@@ -16,9 +18,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Error TimedOut(const std::string& filePath, const std::string& lockPath, std::chrono::milliseconds wait) {
-  return Error("lock " + EscapeControls(filePath) + ": another process has held " + EscapeControls(lockPath) +
-               " for more than " + std::to_string(wait.count()) + " ms");
+// `holder` is whoever ran the wait out: another process holding the lock
+// file, or another thread of this one holding the lock first.
+Error TimedOut(const std::string& filePath, const std::string& lockPath, std::chrono::milliseconds wait,
+               std::string_view holder) {
+  return Error("lock " + EscapeControls(filePath) + ": " + std::string(holder) + " has held " +
+               EscapeControls(lockPath) + " for more than " + std::to_string(wait.count()) + " ms");
 }
 
 Error Interrupted(const std::string& filePath, const std::string& lockPath) {
@@ -87,7 +92,9 @@ Result<FileLock::Held> FileLock::Acquire() { return Acquire(wait_); }
 Result<FileLock::Held> FileLock::Acquire(std::chrono::milliseconds wait) {
   const Clock::time_point deadline = Clock::now() + wait;
   const std::string lockPath = filePath_ + ".lock";
-  if (!threads_.try_lock_until(deadline)) return std::unexpected(TimedOut(filePath_, lockPath, wait));
+  if (!threads_.try_lock_until(deadline)) {
+    return std::unexpected(TimedOut(filePath_, lockPath, wait, "another thread of this process"));
+  }
   if (depth_ > 0) {
     ++depth_;
     return Held(this);
@@ -110,7 +117,7 @@ Result<FileLock::Held> FileLock::Acquire(std::chrono::milliseconds wait) {
     std::optional<Error> refused;
     if (failure != EWOULDBLOCK && failure != EINTR) refused = SystemError("lock", lockPath, failure);
     const Clock::time_point now = Clock::now();
-    if (!refused && now >= deadline) refused = TimedOut(filePath_, lockPath, wait);
+    if (!refused && now >= deadline) refused = TimedOut(filePath_, lockPath, wait, "another process");
     // A Ctrl-C held while a refresh is prepared ends the wait, not the run's last chance to store.
     if (!refused && PendingInterrupt() != 0) refused = Interrupted(filePath_, lockPath);
     if (refused) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,23 @@ TEST(FileLock, ControlCharactersInTheNameAreShownEscaped) {
   ASSERT_FALSE(held);
   EXPECT_EQ(held.error().message,
             "lock file " + host.str() + "/home\\x1b[2J/config.json.lock is a directory, not a regular file");
+}
+
+// Threads of one process take turns through the lock's own mutex before the
+// lock file: a wait run out there names the thread, not another process.
+TEST(FileLock, AWaitRunOutByAnotherThreadNamesTheThread) {
+  TempDir host;
+  const fs::path file = host / "config.json";
+  FileLock lock(file.string(), kShortWait);
+  const auto held = lock.Acquire();
+  ASSERT_TRUE(held);
+  std::string refusal;
+  std::thread([&] {
+    const auto other = lock.Acquire();
+    if (!other) refusal = other.error().message;
+  }).join();
+  EXPECT_EQ(refusal, "lock " + file.string() + ": another thread of this process has held " + file.string() +
+                         ".lock for more than 200 ms");
 }
 
 // A Ctrl-C held while a refresh waits for the lock ends the wait at once: the
