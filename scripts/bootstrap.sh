@@ -17,7 +17,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libyaml-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev libbrotli-dev
   zip unzip openssl curl hyperfine time
-  dpkg-dev file lintian
+  dpkg-dev file lintian codespell
 )
 if [[ "${CORVEL_FUZZ:-0}" == 1 ]]; then
   packages+=(clang libclang-rt-14-dev)

@@ -9,6 +9,11 @@ cd "$(dirname "$0")/.."
 
 preset="${CORVEL_PRESET:-default}"
 scripts/bootstrap.sh "$preset"
+# Comments and messages are spelt right (.codespellrc says where and which
+# words of the domain are meant); checked once, with the default preset.
+if [[ "$preset" == default ]]; then
+  codespell
+fi
 # CORVEL_TEST_FOLDERS (a list separated by ';') narrows the suite to those
 # folders of tests/; unset, the whole suite is built and run.
 cmake --preset "$preset" -DCORVEL_TEST_FOLDERS="${CORVEL_TEST_FOLDERS:-}" >/dev/null
