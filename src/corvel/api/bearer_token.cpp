@@ -1,5 +1,7 @@
 #include "corvel/api/bearer_token.hpp"
 
+#include <utility>
+
 namespace corvel::api {
 
 std::string BearerForm(std::string_view token) {
@@ -13,6 +15,12 @@ vantle::Result<std::string> RefreshBearerToken(const RefreshFunc& refresh) {
   auto token = refresh();
   if (!token) return token;
   return BearerForm(*token);
+}
+
+std::unique_ptr<TokenWrapper> NewBearerTokenWrapper(vantle::http::Transport& transport, std::string_view token,
+                                                    RefreshFunc refresh) {
+  return NewTokenWrapper(transport, BearerForm(token),
+                         [refresh = std::move(refresh)] { return RefreshBearerToken(refresh); });
 }
 
 }  // namespace corvel::api

@@ -15,7 +15,7 @@ std::unique_ptr<OpenAPIValidator> ClientFactory::NewOpenAPIValidator(const std::
 }
 
 std::unique_ptr<Generator> ClientFactory::NewGenerator(const std::string& apiEndpoint, const std::string& org,
-                                                 const std::string& token, RefreshFunc refresh) {
+                                                       const std::string& token, RefreshFunc refresh) {
   return api::NewGenerator(transport(), apiEndpoint, org, token, std::move(refresh), settings_);
 }
 

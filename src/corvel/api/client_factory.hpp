@@ -28,8 +28,8 @@ class ClientFactory {
   // access token and token refresh.
   std::unique_ptr<OpenAPIValidator> NewOpenAPIValidator(const std::string& apiEndpoint, const std::string& org,
                                                         const std::string& token, RefreshFunc refresh);
-  std::unique_ptr<Generator> NewGenerator(const std::string& apiEndpoint, const std::string& org, const std::string& token,
-                                    RefreshFunc refresh);
+  std::unique_ptr<Generator> NewGenerator(const std::string& apiEndpoint, const std::string& org,
+                                          const std::string& token, RefreshFunc refresh);
   std::unique_ptr<CloudFoundryAPI> NewCloudFoundryAPI(const std::string& apiEndpoint, const std::string& token,
                                                       RefreshFunc refresh);
 

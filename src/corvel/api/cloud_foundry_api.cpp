@@ -50,7 +50,7 @@ std::string SpecPath(const models::JSONMap& environment) {
 class CloudFoundryClient final : public CloudFoundryAPI {
  public:
   CloudFoundryClient(vantle::http::Transport& transport, const std::string& vtAPI, const std::string& token,
-                  RefreshFunc refreshFunc, const ClientSettings& settings)
+                     RefreshFunc refreshFunc, const ClientSettings& settings)
       : apiURL(GetCorrectCloudFoundryAPIURL(vtAPI, GetRegionFromCfAPI(vtAPI, settings.endpoints), settings.endpoints)),
         request(NewTokenWrapper(transport, token, std::move(refreshFunc))),
         urlProtocol(settings.routesOverHTTP ? "http://" : "https://") {}

@@ -9,7 +9,7 @@
 
 #include "corvel/api/bearer_token.hpp"
 #include "corvel/api/endpoints.hpp"
-#include "corvel/api/error_text.hpp"
+#include "corvel/api/error_record.hpp"
 #include "corvel/api/local_file.hpp"
 #include "corvel/api/plain_request.hpp"
 #include "corvel/api/record_decoder.hpp"
@@ -45,13 +45,11 @@ std::unexpected<GenerationFailure> NoAnswer(const RequestResult& result) {
 
 // A submit answered outside 200-202, with the record its status calls for.
 std::unexpected<GenerationFailure> Rejected(long status, const std::string& body) {
-  GenerationFailure failure{.kind = Kind::Rejected, .status = status};
-  if (status == 400) {
-    if (models::CorvelParseError parseErrors; models::Decode(body, parseErrors)) failure.parseErrors = parseErrors;
-  } else if (models::CorvelErrorResponse error; models::Decode(body, error)) {
-    failure.serviceError = error;
-  }
-  return Failed(std::move(failure));
+  ErrorRecord record = ReadErrorRecord(status, body);
+  return Failed({.kind = Kind::Rejected,
+                 .status = status,
+                 .parseErrors = std::move(record.parseErrors),
+                 .serviceError = std::move(record.serviceError)});
 }
 
 std::string JoinedErrors(const std::vector<std::string>& errors) {
@@ -97,14 +95,12 @@ std::unexpected<GenerationFailure> IncompleteArchive(const std::string& filename
 class GeneratorClient final : public Generator {
  public:
   GeneratorClient(vantle::http::Transport& transport, const std::string& vantleAPIURL, const std::string& org,
-               const std::string& token, RefreshFunc refreshFunc, const ClientSettings& settings)
+                  const std::string& token, RefreshFunc refreshFunc, const ClientSettings& settings)
       : transport_(transport),
         apiURL(GetCorrectCorvelAPIURL(vantleAPIURL, org, GetRegionFromCfAPI(vantleAPIURL, settings.endpoints),
                                       settings.endpoints)),
         timeUnits(settings.pauseUnit),
-        refreshFunction(std::move(refreshFunc)) {
-    request = NewTokenWrapper(transport, BearerForm(token), [this] { return RefreshBearerToken(refreshFunction); });
-  }
+        request(NewBearerTokenWrapper(transport, token, std::move(refreshFunc))) {}
 
   Generation<std::string> DownloadSDK(const models::CorvelResponse& sdkResponse, const std::string& directory,
                                       const std::string& name, const std::string& platform) override {
@@ -246,7 +242,6 @@ class GeneratorClient final : public Generator {
     return {};
   }
 
-
  private:
   static Generation<models::CorvelResponse> SubmitOutcome(const RequestResult& result,
                                                           models::CorvelResponse response) {
@@ -262,10 +257,9 @@ class GeneratorClient final : public Generator {
   void Pause() const { std::this_thread::sleep_for(2 * timeUnits); }
 
   vantle::http::Transport& transport_;
-  std::string apiURL;
-  std::chrono::nanoseconds timeUnits;
+  const std::string apiURL;
+  const std::chrono::nanoseconds timeUnits;
   std::unique_ptr<TokenWrapper> request;
-  RefreshFunc refreshFunction;
 };
 
 }  // namespace
@@ -275,8 +269,8 @@ std::string SdkFilename(const std::string& directory, const std::string& name, c
 }
 
 std::unique_ptr<Generator> NewGenerator(vantle::http::Transport& transport, const std::string& vantleAPIURL,
-                                  const std::string& org, const std::string& token, RefreshFunc refreshFunc,
-                                  const ClientSettings& settings) {
+                                        const std::string& org, const std::string& token, RefreshFunc refreshFunc,
+                                        const ClientSettings& settings) {
   return std::make_unique<GeneratorClient>(transport, vantleAPIURL, org, token, std::move(refreshFunc), settings);
 }
 

@@ -22,17 +22,15 @@ class Generator {
   virtual ~Generator() = default;
 
   // Writes the job's archive as `directory`/`name`.zip and returns that name.
-  virtual Generation<std::string> DownloadSDK(const models::CorvelResponse& sdkResponse,
-                                                  const std::string& directory, const std::string& name,
-                                                  const std::string& platform) = 0;
+  virtual Generation<std::string> DownloadSDK(const models::CorvelResponse& sdkResponse, const std::string& directory,
+                                              const std::string& name, const std::string& platform) = 0;
   // Downloads the job's archive in full, as DownloadSDK does, but leaves it
   // under its temporary name beside `directory`/`name`.zip (the file's
   // temporaryPath, closed): another run for the same SDK can neither replace
   // nor remove it there. Commit puts it at its name; dropped, it is deleted.
   virtual Generation<std::unique_ptr<ReplacingFile>> FetchSDK(const models::CorvelResponse& sdkResponse,
-                                                                  const std::string& directory,
-                                                                  const std::string& name,
-                                                                  const std::string& platform) = 0;
+                                                              const std::string& directory, const std::string& name,
+                                                              const std::string& platform) = 0;
   // Submits a generation job for `document`. An uploaded file's buffer becomes
   // the request's body, so a large one is never copied.
   virtual Generation<models::CorvelResponse> Submit(const std::string& name, Document document,
@@ -45,8 +43,8 @@ class Generator {
 // `vantleAPIURL` is the host's API endpoint, `org` the current organisation's
 // name, `token` the Authorization value and `refreshFunc` the host's refresh.
 std::unique_ptr<Generator> NewGenerator(vantle::http::Transport& transport, const std::string& vantleAPIURL,
-                                  const std::string& org, const std::string& token, RefreshFunc refreshFunc,
-                                  const ClientSettings& settings);
+                                        const std::string& org, const std::string& token, RefreshFunc refreshFunc,
+                                        const ClientSettings& settings);
 
 // The archive's file name: `directory` and `name`.zip joined and cleaned.
 std::string SdkFilename(const std::string& directory, const std::string& name, const std::string& platform);

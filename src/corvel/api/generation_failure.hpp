@@ -29,8 +29,9 @@ struct GenerationFailure {
   long status = 0;
   std::vector<std::string> errors = {};
   std::vector<models::Message> messages = {};
-  std::optional<models::CorvelParseError> parseErrors = {};    // Rejected with 400, when it decoded
-  std::optional<models::CorvelErrorResponse> serviceError = {};  // Rejected otherwise, when it decoded
+  // Rejected: the error record of the answer (error_record.hpp).
+  std::optional<models::CorvelParseError> parseErrors = {};
+  std::optional<models::CorvelErrorResponse> serviceError = {};
   std::string path = {};
   std::string reason = {};
 };

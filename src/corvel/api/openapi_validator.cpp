@@ -5,6 +5,7 @@
 
 #include "corvel/api/bearer_token.hpp"
 #include "corvel/api/endpoints.hpp"
+#include "corvel/api/error_record.hpp"
 #include "corvel/api/record_decoder.hpp"
 
 namespace corvel::api {
@@ -14,13 +15,10 @@ namespace {
 class ValidatorClient final : public OpenAPIValidator {
  public:
   ValidatorClient(vantle::http::Transport& transport, const std::string& vantleAPIURL, const std::string& org,
-                   const std::string& token, RefreshFunc refreshFunc, const ClientSettings& settings)
+                  const std::string& token, RefreshFunc refreshFunc, const ClientSettings& settings)
       : apiURL(GetCorrectValidatorAPIURL(vantleAPIURL, org, GetRegionFromCfAPI(vantleAPIURL, settings.endpoints),
                                          settings.endpoints)),
-        refreshFunction(std::move(refreshFunc)) {
-    request = NewTokenWrapper(transport, BearerForm(token),
-                              [this] { return RefreshBearerToken(refreshFunction); });
-  }
+        request(NewBearerTokenWrapper(transport, token, std::move(refreshFunc))) {}
 
   std::string GetAPIURL() override { return apiURL; }
 
@@ -53,9 +51,8 @@ class ValidatorClient final : public OpenAPIValidator {
   }
 
  private:
-  std::string apiURL;
+  const std::string apiURL;
   std::unique_ptr<TokenWrapper> request;
-  RefreshFunc refreshFunction;
 };
 
 }  // namespace
@@ -74,13 +71,9 @@ Verdict ReadVerdict(models::OpenAPIValidatorResponse answer, const RequestResult
   }
   verdict.status = result.response->status;
   verdict.answer = std::move(answer);
-  if (verdict.status == 400) {
-    models::CorvelParseError parseErrors;
-    if (models::Decode(result.body, parseErrors)) verdict.parseErrors = std::move(parseErrors);
-  } else if (verdict.status == 500 || verdict.status == 503) {
-    models::CorvelErrorResponse serviceError;
-    if (models::Decode(result.body, serviceError)) verdict.serviceError = std::move(serviceError);
-  }
+  ErrorRecord record = ReadErrorRecord(verdict.status, result.body);
+  verdict.parseErrors = std::move(record.parseErrors);
+  verdict.serviceError = std::move(record.serviceError);
   return verdict;
 }
 

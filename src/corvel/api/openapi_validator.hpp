@@ -21,8 +21,9 @@ namespace corvel::api {
 struct Verdict {
   long status = 0;  // the answer's HTTP status; 0 when none came
   models::OpenAPIValidatorResponse answer = {};             // the record of a 200
-  std::optional<models::CorvelParseError> parseErrors = {};  // the record of a 400, when it decoded
-  std::optional<models::CorvelErrorResponse> serviceError = {};  // the record of a 500 or 503, when it decoded
+  // The error record of an answer outside 200-299 (error_record.hpp).
+  std::optional<models::CorvelParseError> parseErrors = {};
+  std::optional<models::CorvelErrorResponse> serviceError = {};
   // Without an answer, why none came; with one, what did not decode.
   std::vector<std::string> errors = {};
   bool limitReached = false;   // no answer because a limit ended the request

@@ -18,6 +18,12 @@ std::string InternalErrorText(const api::Verdict& verdict) {
   return T("InternalERROR", {{"ERROR", Colorize(api::ErrorListText(verdict.errors), vantle::terminal::White)}});
 }
 
+// The service's parse errors of a document it could not read.
+std::string ParseErrorsText(const models::CorvelParseError& parseErrors) {
+  return T("CouldNotParseSpec_MESSAGE_ERRORS", {{"MESSAGE", ColorizeBold(parseErrors.Message, vantle::terminal::Red)},
+                                                {"ERRORS", api::ParseErrorListText(parseErrors.Errors)}});
+}
+
 std::string FirstMessage(const std::vector<models::Message>& messages) {
   return messages.empty() ? std::string() : messages.front().Message;
 }
@@ -27,9 +33,7 @@ std::string RejectedText(const api::GenerationFailure& failure) {
   switch (failure.status) {
     case 400:
       if (!failure.parseErrors) return T("Internal");
-      return T("CouldNotParseSpec_MESSAGE_ERRORS",
-               {{"MESSAGE", ColorizeBold(failure.parseErrors->Message, vantle::terminal::Red)},
-                {"ERRORS", api::ParseErrorListText(failure.parseErrors->Errors)}});
+      return ParseErrorsText(*failure.parseErrors);
     case 401:
     case 403:
     case 500:
@@ -60,9 +64,7 @@ std::string VerdictText(const api::Verdict& verdict) {
                                          vantle::terminal::Red)}});
     case 400:
       if (!verdict.parseErrors) return InternalErrorText(verdict);
-      return T("CouldNotParseSpec_MESSAGE_ERRORS",
-               {{"MESSAGE", ColorizeBold(verdict.parseErrors->Message, vantle::terminal::Red)},
-                {"ERRORS", api::ParseErrorListText(verdict.parseErrors->Errors)}});
+      return ParseErrorsText(*verdict.parseErrors);
     case 500:
       if (!verdict.serviceError) return InternalErrorText(verdict);
       return T("MESSAGE", {{"MESSAGE", verdict.serviceError->Message}});
